@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Corvane and runs every test with ctest: unit tests, the password
+# store against a private Secret Service, the transport against a loopback
+# FTP fixture, the self-test and the integration test.
+# CORVANE_SANITIZE=thread|address runs the same tests under that sanitizer
+# (in build-thread/ or build-address/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -n "${CORVANE_SANITIZE:-}" ]; then
+  export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$root/build-$CORVANE_SANITIZE}
+fi
+build=${CORVANE_BUILD_DIR:-$root/build}
+
+"$root/scripts/build.sh"
+cd "$build"
+ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"

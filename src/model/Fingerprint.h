@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/RelativePath.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace corvane {
+
+// One version of one local file: two scans giving the same fingerprint saw
+// the same, untouched file.
+struct Fingerprint {
+    int64_t size = 0;
+    double modified = 0; // seconds since 1970-01-01 00:00:00 UTC
+    uint64_t inode = 0;
+
+    friend bool operator==(const Fingerprint &, const Fingerprint &) = default;
+
+    // Attributes of the item at path, not following a final symbolic link.
+    // Raises SystemError when the item cannot be queried.
+    static Fingerprint read(const QString &path);
+};
+
+// A scan result or a saved baseline: relative path to fingerprint.
+using Baseline = PathMap<Fingerprint>;
+
+} // namespace corvane

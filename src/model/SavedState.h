@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/Fingerprint.h"
+#include "model/Profile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace corvane {
+
+// A server modification date: seconds since 2001-01-01 00:00:00 UTC.
+using RemoteDate = double;
+using RemoteDates = PathMap<RemoteDate>;
+
+// Everything kept between launches apart from the passwords.
+struct SavedState {
+    QList<Profile> profiles;
+    QMap<QString, Baseline> baselines;                 // by uuidText(profile.id)
+    std::optional<QMap<QString, RemoteDates>> remoteDates; // absent, not empty, by default
+
+    QByteArray toJson() const;
+    // Raises SystemError with the decoder's wording.
+    static SavedState fromJson(const QByteArray &json);
+
+    friend bool operator==(const SavedState &, const SavedState &) = default;
+};
+
+} // namespace corvane
