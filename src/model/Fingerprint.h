@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+struct stat;
+
 namespace corvane {
 
 // One version of one local file: two scans giving the same fingerprint saw
@@ -19,6 +21,8 @@ struct Fingerprint {
     // Attributes of the item at path, not following a final symbolic link.
     // Raises SystemError when the item cannot be queried.
     static Fingerprint read(const QString &path);
+    // Size, modification time (st_mtim, with nanoseconds) and inode number.
+    static Fingerprint fromStat(const struct stat &info);
 };
 
 // A scan result or a saved baseline: relative path to fingerprint.

@@ -3,6 +3,8 @@
 #include "model/Errors.h"
 #include "model/Profile.h"
 
+#include <QStringDecoder>
+
 #include <libsecret/secret.h>
 
 #include <memory>
@@ -30,10 +32,20 @@ struct ErrorDeleter {
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
 
-struct SecretDeleter {
-    void operator()(gchar *secret) const { secret_password_free(secret); }
+struct ValueDeleter {
+    void operator()(SecretValue *value) const { secret_value_unref(value); }
 };
-using SecretPtr = std::unique_ptr<gchar, SecretDeleter>;
+using ValuePtr = std::unique_ptr<SecretValue, ValueDeleter>;
+
+// The item's attributes: the fixed service and the profile's identifier.
+struct Query {
+    explicit Query(const QUuid &profile)
+        : service(PasswordStore::service().toUtf8()), account(uuidText(profile).toUtf8())
+    {
+    }
+    QByteArray service;
+    QByteArray account;
+};
 
 // "Keyring: " and the service's message, ending with a full stop.
 SyncError failure(const GError *error)
@@ -54,41 +66,50 @@ const QString &PasswordStore::service()
 
 void PasswordStore::save(const QString &password, const QUuid &profile)
 {
-    const QByteArray service = PasswordStore::service().toUtf8();
-    const QByteArray account = uuidText(profile).toUtf8();
+    const Query query(profile);
+    // The value is stored with its length, so every character survives, NUL included.
     const QByteArray secret = password.toUtf8();
+    const ValuePtr value(secret_value_new(secret.constData(), secret.size(), "text/plain"));
     GError *raw = nullptr;
-    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Corvane FTP password",
-                                                       secret.constData(), nullptr, &raw, "service",
-                                                       service.constData(), "account", account.constData(), nullptr);
-    ErrorPtr error(raw);
+    // Replaces the value of an existing item with the same attributes.
+    const gboolean stored = secret_password_store_binary_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, "Corvane FTP password", value.get(), nullptr, &raw, "service",
+        query.service.constData(), "account", query.account.constData(), nullptr);
+    const ErrorPtr error(raw);
     if (!stored || error)
         throw failure(error.get());
 }
 
 QString PasswordStore::read(const QUuid &profile)
 {
-    const QByteArray service = PasswordStore::service().toUtf8();
-    const QByteArray account = uuidText(profile).toUtf8();
+    const Query query(profile);
     GError *raw = nullptr;
-    SecretPtr secret(secret_password_lookup_sync(schema(), nullptr, &raw, "service", service.constData(), "account",
-                                                 account.constData(), nullptr));
-    ErrorPtr error(raw);
+    const ValuePtr value(secret_password_lookup_binary_sync(schema(), nullptr, &raw, "service",
+                                                             query.service.constData(), "account",
+                                                             query.account.constData(), nullptr));
+    const ErrorPtr error(raw);
     if (error)
         throw failure(error.get());
-    if (!secret)
+    if (!value)
         throw SyncError::message(QStringLiteral("Keyring: The specified item could not be found in the keyring."));
-    return QString::fromUtf8(secret.get());
+
+    gsize length = 0;
+    const gchar *bytes = secret_value_get(value.get(), &length);
+    // A leading byte-order mark is part of the password, not a marker.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString password = decoder.decode(QByteArrayView(bytes, qsizetype(length)));
+    if (decoder.hasError())
+        throw SyncError::message(QStringLiteral("Keyring: The stored password is not valid UTF-8 text."));
+    return password;
 }
 
 void PasswordStore::remove(const QUuid &profile)
 {
-    const QByteArray service = PasswordStore::service().toUtf8();
-    const QByteArray account = uuidText(profile).toUtf8();
+    const Query query(profile);
     GError *raw = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &raw, "service", service.constData(), "account",
-                               account.constData(), nullptr);
-    ErrorPtr error(raw);
+    secret_password_clear_sync(schema(), nullptr, &raw, "service", query.service.constData(), "account",
+                               query.account.constData(), nullptr);
+    const ErrorPtr error(raw);
     // FALSE without an error means there was nothing to remove.
     if (error)
         throw failure(error.get());

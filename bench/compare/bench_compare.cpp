@@ -1,0 +1,174 @@
+// How much the server comparison adds to the curl runs it must make: a tree
+// of 100 folders of 10 files, already in sync, checked by
+// FTPTransport::newerRemoteFiles, against a shell loop that feeds curl the
+// same configuration texts: one MLSD and one LIST per folder, and one date
+// query per file whose MLSD line carried no date. Both run against the same
+// fixture in the same process run, in alternating rounds.
+//
+// Run through tests/fixture/with_fixture.sh --no-throttle.
+
+#include "model/Errors.h"
+#include "model/Scan.h"
+#include "transport/FTPTransport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kFilesPerFolder = 10;
+constexpr int kRounds = 3;
+constexpr double kDate = 1'700'000'000;
+
+QString folderName(int i)
+{
+    return QStringLiteral("folder-%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+void writeDatedFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        throw SystemError(QStringLiteral("cannot write ") + path);
+    file.close();
+    const struct timespec times[2] = {{time_t(kDate), 0}, {time_t(kDate), 0}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        throw SystemError(QStringLiteral("cannot date ") + path);
+}
+
+// The same tree in both places, every file with the same date.
+void buildTree(const QString &serverFolder, const QString &localFolder)
+{
+    for (int folder = 0; folder < kFolders; ++folder) {
+        for (const QString &root : {serverFolder, localFolder}) {
+            const QString path = root + QLatin1Char('/') + folderName(folder);
+            QDir().mkpath(path);
+            for (int file = 0; file < kFilesPerFolder; ++file)
+                writeDatedFile(path + QStringLiteral("/file-%1.txt").arg(file),
+                               QByteArray("content ") + QByteArray::number(folder * kFilesPerFolder + file));
+        }
+    }
+}
+
+// Sessions the fixture has opened so far, from its command log.
+int sessionsSoFar()
+{
+    QFile log(qEnvironmentVariable("FTP_FIXTURE_LOG"));
+    if (!log.open(QIODevice::ReadOnly))
+        throw SystemError(QStringLiteral("cannot read the fixture's log"));
+    return int(log.readAll().count("FTP session opened"));
+}
+
+// The configuration texts of every curl run the comparison must make.
+QStringList bareRuns(const FTPTransport &ftp)
+{
+    QStringList configurations;
+    QStringList folders{QString()};
+    for (int folder = 0; folder < kFolders; ++folder)
+        folders.append(folderName(folder));
+    for (const QString &folder : folders) {
+        configurations.append(ftp.configuration(folder, true, {{QStringLiteral("request"), QStringLiteral("MLSD")}}));
+        configurations.append(ftp.configuration(folder, true));
+        if (folder.isEmpty())
+            continue;
+        for (const RemoteEntry &entry : ftp.list(folder)) {
+            if (!entry.directory && !entry.modified)
+                configurations.append(ftp.configuration(folder + QLatin1Char('/') + entry.name, false,
+                                                        {{QStringLiteral("head"), std::nullopt}}));
+        }
+    }
+    return configurations;
+}
+
+double shellRound(const QStringList &configurations, const QString &work)
+{
+    for (qsizetype i = 0; i < configurations.size(); ++i)
+        writeDatedFile(work + QStringLiteral("/run-") + QString::number(i), configurations[i].toUtf8());
+    const QString script = QStringLiteral(
+        "i=0; while [ $i -lt %1 ]; do "
+        "/usr/bin/curl --disable --config - <\"$0/run-$i\" >\"$0/out\" 2>\"$0/err\" || exit 1; "
+        "i=$((i + 1)); done").arg(configurations.size());
+
+    QElapsedTimer timer;
+    timer.start();
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, work});
+    shell.waitForFinished(-1);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        throw SystemError(QStringLiteral("the curl loop failed: ") + QString::fromUtf8(shell.readAllStandardError()));
+    return seconds;
+}
+
+int benchmark()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariable("FTP_FIXTURE_PORT").toInt(&ok);
+    if (!ok) {
+        std::fputs("Run this through tests/fixture/with_fixture.sh --no-throttle.\n", stderr);
+        return 2;
+    }
+    QTemporaryDir local;
+    QTemporaryDir work;
+    const QString localFolder = QFileInfo(local.path()).canonicalFilePath();
+    buildTree(qEnvironmentVariable("FTP_FIXTURE_SITE") + QStringLiteral("/bench-compare"), localFolder);
+
+    Profile profile;
+    profile.name = QStringLiteral("Benchmark");
+    profile.host = QStringLiteral("127.0.0.1");
+    profile.port = port;
+    profile.transport = TransferProtocol::ftp;
+    profile.username = qEnvironmentVariable("FTP_FIXTURE_USER");
+    profile.remoteFolder = QStringLiteral("/site/bench-compare");
+    profile.localFolder = localFolder;
+    const FTPTransport ftp(profile, qEnvironmentVariable("FTP_FIXTURE_PASSWORD"), std::make_shared<TransferControl>());
+    const Baseline baseline = scan(profile);
+    const QStringList configurations = bareRuns(ftp);
+
+    std::printf("server check of %d folders x %d files in sync; the bare runs: %lld curl runs\n", kFolders,
+                kFilesPerFolder, static_cast<long long>(configurations.size()));
+    double transportTotal = 0;
+    double shellTotal = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        const int sessionsBefore = sessionsSoFar();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<RemoteChange> changes = ftp.newerRemoteFiles(baseline, {}, [](const QString &) {});
+        const double viaTransport = double(timer.nsecsElapsed()) / 1e9;
+        const int runs = sessionsSoFar() - sessionsBefore;
+        if (!changes.isEmpty())
+            throw SystemError(QStringLiteral("the tree is not in sync"));
+
+        const double viaShell = shellRound(configurations, work.path());
+        transportTotal += viaTransport;
+        shellTotal += viaShell;
+        std::printf("round %d: newerRemoteFiles %.3f s with %d curl runs, curl loop %.3f s, ratio %.3f\n", round,
+                    viaTransport, runs, viaShell, viaTransport / viaShell);
+    }
+    std::printf("ratio over %d rounds: %.3fx (target at most 1.15x)\n", kRounds, transportTotal / shellTotal);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return benchmark();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Benchmark failed: %s\n", qPrintable(debugDescription(error)));
+        return 1;
+    }
+}

@@ -1,0 +1,170 @@
+// How much the transport adds to the curl runs it must make: 200 small
+// uploads, each followed by its server date, through FTPTransport, against a
+// shell loop that feeds curl the same configuration texts. Both run against
+// the same fixture in the same process run, in alternating rounds.
+//
+// Run through tests/fixture/with_fixture.sh --no-throttle.
+
+#include "model/Errors.h"
+#include "model/Fingerprint.h"
+#include "transport/FTPTransport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdio>
+
+using namespace corvane;
+
+namespace {
+
+constexpr int kUploads = 200;
+// The two ways take turns in batches, so that a slow spell of the machine
+// falls on both alike.
+constexpr int kBatch = 20;
+
+QString fileName(int i)
+{
+    return QStringLiteral("file-%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QByteArray content(int i)
+{
+    return QByteArray("content of ") + fileName(i).toUtf8() + '\n';
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        throw SystemError(QStringLiteral("cannot write ") + path);
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The transport's way: upload, then ask for the server date.
+double transportBatch(const FTPTransport &ftp, const QString &folder, const QList<Fingerprint> &fingerprints,
+                      int first)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = first; i < first + kBatch; ++i) {
+        const QString path = folder + QLatin1Char('/') + fileName(i);
+        ftp.upload(path, fingerprints[i]);
+        ftp.modificationDate(path);
+    }
+    return seconds(timer);
+}
+
+// Writes the configuration texts the transport generates for the same two
+// requests per file: "up-<i>" (upload of a prepared copy through a hidden
+// name) and "date-<i>" (the header query).
+void writeConfigurations(const FTPTransport &ftp, const QString &folder, const QString &configs)
+{
+    for (int i = 0; i < kUploads; ++i) {
+        const QString copy = configs + QStringLiteral("/copy-") + QString::number(i);
+        writeFile(copy, content(i));
+        const QString temporary = QStringLiteral(".corvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
+        const QString upload = ftp.configuration(folder + QLatin1Char('/') + temporary, false,
+                                                 {
+                                                     {QStringLiteral("ftp-create-dirs"), std::nullopt},
+                                                     {QStringLiteral("upload-file"), copy},
+                                                     {QStringLiteral("quote"), QStringLiteral("-RNFR ") + temporary},
+                                                     {QStringLiteral("quote"), QStringLiteral("-RNTO ") + fileName(i)},
+                                                 });
+        const QString head = ftp.configuration(folder + QLatin1Char('/') + fileName(i), false,
+                                               {{QStringLiteral("head"), std::nullopt}});
+        writeFile(configs + QStringLiteral("/up-") + QString::number(i), upload.toUtf8());
+        writeFile(configs + QStringLiteral("/date-") + QString::number(i), head.toUtf8());
+    }
+}
+
+// The same curl runs from a plain shell loop, output and errors to files.
+double shellBatch(const QString &configs, int first)
+{
+    const QString script = QStringLiteral(
+        "i=$1; while [ $i -lt $2 ]; do "
+        "/usr/bin/curl --disable --config - <\"$0/up-$i\" >\"$0/out\" 2>\"$0/err\" || exit 1; "
+        "/usr/bin/curl --disable --config - <\"$0/date-$i\" >\"$0/out\" 2>\"$0/err\" || exit 1; "
+        "i=$((i + 1)); done");
+    QElapsedTimer timer;
+    timer.start();
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), script, configs, QString::number(first), QString::number(first + kBatch)});
+    shell.waitForFinished(-1);
+    const double elapsed = seconds(timer);
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
+        QFile err(configs + QStringLiteral("/err"));
+        err.open(QIODevice::ReadOnly);
+        throw SystemError(QStringLiteral("the curl loop failed: ") + QString::fromUtf8(err.readAll()));
+    }
+    return elapsed;
+}
+
+int benchmark()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariable("FTP_FIXTURE_PORT").toInt(&ok);
+    if (!ok) {
+        std::fputs("Run this through tests/fixture/with_fixture.sh --no-throttle.\n", stderr);
+        return 2;
+    }
+    QTemporaryDir local;
+    QTemporaryDir work;
+    const QString localFolder = QFileInfo(local.path()).canonicalFilePath();
+
+    Profile profile;
+    profile.name = QStringLiteral("Benchmark");
+    profile.host = QStringLiteral("127.0.0.1");
+    profile.port = port;
+    profile.transport = TransferProtocol::ftp;
+    profile.username = qEnvironmentVariable("FTP_FIXTURE_USER");
+    profile.remoteFolder = QStringLiteral("/site");
+    profile.localFolder = localFolder;
+    const FTPTransport ftp(profile, qEnvironmentVariable("FTP_FIXTURE_PASSWORD"), std::make_shared<TransferControl>());
+
+    const QString transportFolder = QStringLiteral("bench/transport");
+    const QString shellFolder = QStringLiteral("bench/curl-loop");
+    QDir().mkpath(localFolder + QLatin1Char('/') + transportFolder);
+    QList<Fingerprint> fingerprints;
+    for (int i = 0; i < kUploads; ++i) {
+        const QString path = localFolder + QLatin1Char('/') + transportFolder + QLatin1Char('/') + fileName(i);
+        writeFile(path, content(i));
+        fingerprints += Fingerprint::read(path);
+    }
+    writeConfigurations(ftp, shellFolder, work.path());
+
+    double viaTransport = 0;
+    double viaShell = 0;
+    for (int first = 0; first < kUploads; first += kBatch) {
+        viaTransport += transportBatch(ftp, transportFolder, fingerprints, first);
+        viaShell += shellBatch(work.path(), first);
+    }
+    std::printf("%d uploads of small files, each followed by its server date, in batches of %d\n", kUploads, kBatch);
+    std::printf("FTPTransport: %.3f s (%.1f ms per file)\n", viaTransport, viaTransport * 1000 / kUploads);
+    std::printf("curl loop:    %.3f s (%.1f ms per file)\n", viaShell, viaShell * 1000 / kUploads);
+    std::printf("ratio: %.3fx (target at most 1.15x)\n", viaTransport / viaShell);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return benchmark();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Benchmark failed: %s\n", qPrintable(debugDescription(error)));
+        return 1;
+    }
+}

@@ -1,0 +1,93 @@
+#include "checks/CheckFiles.h"
+
+#include "model/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+
+namespace corvane::checks {
+
+namespace {
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+QString resolvedTemporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(QFile::encodeName(folder).constData(), nullptr),
+                                                               &std::free);
+    if (!resolved)
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot resolve the temporary folder ") + quoted(folder));
+    return QFile::decodeName(resolved.get());
+}
+
+void createFolders(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(fsPath(path), error);
+    if (error)
+        throw SystemError::fromErrno(error.value(), QStringLiteral("Cannot create the folder ") + quoted(path));
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
+        throw SystemError(QStringLiteral("Cannot write the file %1: %2").arg(quoted(path), file.errorString()));
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw SystemError(QStringLiteral("Cannot save the file %1: %2").arg(quoted(path), file.errorString()));
+}
+
+void createSymbolicLink(const QString &destination, const QString &path)
+{
+    if (::symlink(QFile::encodeName(destination).constData(), QFile::encodeName(path).constData()) != 0)
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the symbolic link ") + quoted(path));
+}
+
+QString readUtf8Text(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(data);
+    if (decoder.hasError())
+        throw SystemError(QStringLiteral("The file %1 is not valid UTF-8 text.").arg(quoted(path)));
+    return text;
+}
+
+void removeTree(const QString &path) noexcept
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(fsPath(path), ignored);
+}
+
+} // namespace corvane::checks

@@ -1,0 +1,171 @@
+#include "checks/IntegrationSupport.h"
+
+#include "checks/CheckFiles.h"
+#include "checks/FixtureAccount.h"
+#include "model/Errors.h"
+
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+
+
+namespace corvane::integration {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineAfter(double seconds)
+{
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// One slice of the main event loop: everything posted to the main thread so
+// far is delivered, and the loop sleeps while nothing is.
+void runEventLoopSlice()
+{
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::optional<QString> decodedUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+const QString &fixturePassword()
+{
+    static const QString password = QString::fromUtf8(kFixturePassword);
+    return password;
+}
+
+Profile fixtureProfile(const QString &root, int64_t port)
+{
+    Profile profile;
+    profile.name = QStringLiteral("Fixture");
+    profile.host = QStringLiteral("127.0.0.1");
+    profile.port = port;
+    profile.transport = TransferProtocol::ftp;
+    profile.username = QString::fromUtf8(kFixtureUser);
+    profile.localFolder = root;
+    profile.remoteFolder = QStringLiteral("/site");
+    return profile;
+}
+
+FTPTransport fixtureTransport(const Profile &profile)
+{
+    return FTPTransport(profile, fixturePassword(), std::make_shared<TransferControl>());
+}
+
+FTPTransport transportFor(const Profile &profile, const FTPTransport &fixture)
+{
+    return FTPTransport(profile, fixture.password(), std::make_shared<TransferControl>());
+}
+
+void waitUntil(double seconds, const std::function<bool()> &condition)
+{
+    const Clock::time_point deadline = deadlineAfter(seconds);
+    while (Clock::now() < deadline && !condition())
+        runEventLoopSlice();
+}
+
+void pause(double seconds)
+{
+    const Clock::time_point deadline = deadlineAfter(seconds);
+    while (Clock::now() < deadline)
+        runEventLoopSlice();
+}
+
+ScheduledCancellation::ScheduledCancellation(std::shared_ptr<TransferControl> control,
+                                             std::chrono::milliseconds delay)
+    : m_thread([control = std::move(control), delay](std::stop_token stop) {
+          std::mutex mutex;
+          std::condition_variable_any wake;
+          std::unique_lock lock(mutex);
+          // Returns early only when the owner goes away first.
+          wake.wait_for(lock, stop, delay, [] { return false; });
+          if (!stop.stop_requested())
+              control->cancel();
+      })
+{
+}
+
+void ignoreReport(const QString &)
+{
+}
+
+void printLine(const QString &line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void setModificationDate(const QString &path, double secondsSince1970)
+{
+    const double whole = std::floor(secondsSince1970);
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {time_t(whole), long(std::lround((secondsSince1970 - whole) * 1e9))},
+    };
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot set the modification date of \"%1\"").arg(path));
+}
+
+bool itemExists(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+QStringList folderEntries(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator item(QFile::encodeName(path).toStdString(), error);
+    QStringList names;
+    for (; !error && item != std::filesystem::directory_iterator(); item.increment(error))
+        names.append(QFile::decodeName(item->path().filename().c_str()));
+    if (error)
+        throw SystemError::fromErrno(error.value(), QStringLiteral("Cannot list the folder \"%1\"").arg(path));
+    return names;
+}
+
+QStringList itemsBelow(const QString &folder)
+{
+    QStringList paths;
+    QDirIterator item(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (item.hasNext())
+        paths.append(item.next());
+    return paths;
+}
+
+bool localFileReads(const QString &path, const QString &text)
+{
+    return checks::readUtf8Text(path) == text;
+}
+
+bool serverFileHolds(const FTPTransport &ftp, const QString &path, const QString &text)
+{
+    return decodedUtf8(ftp.run(path)) == text;
+}
+
+} // namespace corvane::integration

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/Errors.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <cstdint>
+
+// Reading the saved state's JSON values. Every failure is a SystemError
+// naming what was wrong and where, by the value's coding path
+// ("profiles[0].transport"; the empty path is the top-level value).
+namespace corvane::json {
+
+QString memberPath(const QString &path, const QString &key);
+QString elementPath(const QString &path, qsizetype index);
+
+// "Invalid <what> "<text>" in <path>".
+SystemError invalidValue(const QString &what, const QString &text, const QString &path);
+
+QJsonObject object(const QJsonValue &value, const QString &path);
+QJsonArray array(const QJsonValue &value, const QString &path);
+QString string(const QJsonValue &value, const QString &path);
+bool boolean(const QJsonValue &value, const QString &path);
+// Any number, as a double.
+double number(const QJsonValue &value, const QString &path);
+// A number with an integral value that fits in 64 signed bits.
+int64_t integer(const QJsonValue &value, const QString &path);
+
+// The member under key; raises when the key is missing. A member that is
+// null is returned as null.
+QJsonValue member(const QJsonObject &object, const QString &key, const QString &path);
+// Whether the member is missing or null, the form of an absent optional.
+bool isAbsent(const QJsonObject &object, const QString &key);
+
+} // namespace corvane::json

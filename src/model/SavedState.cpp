@@ -1,0 +1,185 @@
+#include "model/SavedState.h"
+
+#include "model/Errors.h"
+#include "model/JsonDecoding.h"
+#include "model/JsonWriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+// Inode numbers are unsigned 64-bit, but Qt's JSON reader holds integers
+// exactly only up to 2^63 - 1 (larger ones become doubles). Numbers above
+// that are therefore stored as the signed integer with the same 64 bits,
+// which reads back exactly; every smaller number is stored as itself.
+int64_t encodedInode(uint64_t inode)
+{
+    return static_cast<int64_t>(inode);
+}
+
+uint64_t decodedInode(const QJsonValue &value, const QString &path)
+{
+    if (value.isDouble() && value.toInteger(0) != value.toInteger(1)) {
+        // Not a signed 64-bit integer: a plain number above 2^63 - 1 from
+        // another writer reads as the nearest double.
+        const double number = value.toDouble();
+        if (number >= 0x1p63 && number < 0x1p64 && std::trunc(number) == number)
+            return static_cast<uint64_t>(number);
+    }
+    return static_cast<uint64_t>(json::integer(value, path));
+}
+
+// JSON has no form for infinities and NaN; path names the value when it fails.
+template <typename Path>
+double finite(double number, Path path)
+{
+    if (!std::isfinite(number)) {
+        throw SystemError(
+            QStringLiteral("Cannot encode the number %1 in %2 as JSON").arg(QString::number(number), path()));
+    }
+    return number;
+}
+
+template <typename Path>
+void writeFingerprint(JsonWriter &out, const Fingerprint &fingerprint, Path path)
+{
+    out.beginObject();
+    out.key(QStringLiteral("size"));
+    out.value(fingerprint.size);
+    out.key(QStringLiteral("modified"));
+    out.value(finite(fingerprint.modified, path));
+    out.key(QStringLiteral("inode"));
+    out.value(encodedInode(fingerprint.inode));
+    out.endObject();
+}
+
+Fingerprint readFingerprint(const QJsonValue &value, const QString &path)
+{
+    const QJsonObject object = json::object(value, path);
+    auto member = [&](const char *key) {
+        return std::pair(json::member(object, QString::fromLatin1(key), path),
+                         json::memberPath(path, QString::fromLatin1(key)));
+    };
+    Fingerprint fingerprint;
+    {
+        const auto [v, p] = member("size");
+        fingerprint.size = json::integer(v, p);
+    }
+    {
+        const auto [v, p] = member("modified");
+        fingerprint.modified = json::number(v, p);
+    }
+    {
+        const auto [v, p] = member("inode");
+        fingerprint.inode = decodedInode(v, p);
+    }
+    return fingerprint;
+}
+
+QString entryPath(const QString &path, const QString &profile, const RelativePath &relative)
+{
+    return json::memberPath(json::memberPath(path, profile), relative.text());
+}
+
+// An object of objects keyed by profile identifier, each mapping paths to values.
+template <typename Value, typename Write>
+void writeNested(JsonWriter &out, const QMap<QString, PathMap<Value>> &maps, const QString &path, Write write)
+{
+    out.beginObject();
+    for (auto profile = maps.cbegin(); profile != maps.cend(); ++profile) {
+        out.key(profile.key());
+        out.beginObject();
+        for (const auto &[relative, value] : profile.value()) {
+            out.key(relative.text());
+            write(value, [&] { return entryPath(path, profile.key(), relative); });
+        }
+        out.endObject();
+    }
+    out.endObject();
+}
+
+template <typename Value, typename Read>
+QMap<QString, PathMap<Value>> readNested(const QJsonValue &value, const QString &path, Read read)
+{
+    QMap<QString, PathMap<Value>> result;
+    const QJsonObject profiles = json::object(value, path);
+    for (auto profile = profiles.constBegin(); profile != profiles.constEnd(); ++profile) {
+        const QString profilePath = json::memberPath(path, profile.key());
+        const QJsonObject entries = json::object(profile.value(), profilePath);
+        PathMap<Value> &map = result[profile.key()];
+        for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry)
+            map.insert_or_assign(entry.key(), read(entry.value(), json::memberPath(profilePath, entry.key())));
+    }
+    return result;
+}
+
+} // namespace
+
+QByteArray SavedState::toJson() const
+{
+    JsonWriter out;
+    out.beginObject();
+
+    out.key(QStringLiteral("profiles"));
+    QJsonArray list;
+    for (const Profile &profile : profiles)
+        list.append(profile.toJson());
+    out.rawValue(QJsonDocument(list).toJson(QJsonDocument::Compact));
+
+    out.key(QStringLiteral("baselines"));
+    writeNested(out, baselines, QStringLiteral("baselines"),
+                [&](const Fingerprint &fingerprint, auto path) {
+                    writeFingerprint(out, fingerprint,
+                                     [&] { return json::memberPath(path(), QStringLiteral("modified")); });
+                });
+
+    if (remoteDates) {
+        out.key(QStringLiteral("remoteDates"));
+        writeNested(out, *remoteDates, QStringLiteral("remoteDates"),
+                    [&](RemoteDate date, auto path) { out.value(finite(date, path)); });
+    }
+
+    out.endObject();
+    return out.take();
+}
+
+SavedState SavedState::fromJson(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw SystemError(
+            QStringLiteral("The saved state is not valid JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
+    }
+    const QJsonValue top = document.isObject() ? QJsonValue(document.object())
+        : document.isArray()                   ? QJsonValue(document.array())
+                                               : QJsonValue();
+    const QJsonObject object = json::object(top, QString());
+
+    SavedState state;
+    const QString profilesKey = QStringLiteral("profiles");
+    const QJsonArray list = json::array(json::member(object, profilesKey, QString()), profilesKey);
+    state.profiles.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        state.profiles.append(Profile::fromJson(list.at(i), json::elementPath(profilesKey, i)));
+
+    const QString baselinesKey = QStringLiteral("baselines");
+    state.baselines = readNested<Fingerprint>(json::member(object, baselinesKey, QString()), baselinesKey,
+                                              readFingerprint);
+
+    const QString datesKey = QStringLiteral("remoteDates");
+    if (!json::isAbsent(object, datesKey)) {
+        state.remoteDates = readNested<RemoteDate>(object.value(datesKey), datesKey,
+                                                   [](const QJsonValue &value, const QString &path) {
+                                                       return json::number(value, path);
+                                                   });
+    }
+    return state;
+}
+
+} // namespace corvane

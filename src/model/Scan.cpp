@@ -1,0 +1,258 @@
+#include "model/Scan.h"
+
+#include "model/Errors.h"
+#include "model/ExclusionRules.h"
+#include "model/ScanTestHook.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+std::atomic<testhooks::ScanFolderHook> folderHook{nullptr};
+
+SyncError movedOutside()
+{
+    return SyncError::message(QStringLiteral("A file moved outside the selected local folder while scanning."));
+}
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            [[maybe_unused]] const QString decoded = decoder.decode(QByteArrayView(text.data(), text.size()));
+            return !decoder.hasError();
+        }
+    }
+    return true;
+}
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+bool sameItem(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An open folder being listed; owns its descriptor.
+class FolderStream {
+public:
+    explicit FolderStream(int fd) : m_dir(::fdopendir(fd))
+    {
+        if (!m_dir)
+            ::close(fd);
+    }
+    ~FolderStream()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    FolderStream(const FolderStream &) = delete;
+    FolderStream &operator=(const FolderStream &) = delete;
+
+    bool isOpen() const { return m_dir != nullptr; }
+    int fd() const { return ::dirfd(m_dir); }
+    // The next entry, or nullptr at the end or on an error (errno tells).
+    const dirent *next()
+    {
+        errno = 0;
+        return ::readdir(m_dir);
+    }
+
+private:
+    DIR *m_dir;
+};
+
+// One scan: a depth-first walk over descriptors, so that no symbolic link is
+// ever followed and every item is reached through the folder it was listed in.
+class Scanner {
+public:
+    Scanner(const Profile &profile, QString root)
+        : m_rules(profile.exclusions),
+          m_selection(profile.effectiveSyncSelection() ? &*profile.effectiveSyncSelection() : nullptr),
+          m_root(std::move(root)), m_hook(folderHook.load(std::memory_order_acquire))
+    {
+    }
+
+    Baseline run(int rootFd)
+    {
+        FolderStream root(rootFd);
+        if (!root.isOpen())
+            throw SyncError::message(QStringLiteral("Cannot read the local folder."));
+        list(root);
+        return std::move(m_result);
+    }
+
+private:
+    QString absolute(std::string_view relative) const
+    {
+        if (relative.empty())
+            return m_root;
+        const QString tail = QString::fromUtf8(relative.data(), qsizetype(relative.size()));
+        return m_root.endsWith(QLatin1Char('/')) ? m_root + tail : m_root + QLatin1Char('/') + tail;
+    }
+
+    RelativePath currentPath() const { return QString::fromUtf8(m_path.data(), qsizetype(m_path.size())); }
+
+    void list(FolderStream &folder)
+    {
+        while (const dirent *entry = folder.next()) {
+            if (isDotOrDotDot(entry->d_name))
+                continue;
+            const size_t mark = m_path.size();
+            visit(folder.fd(), entry->d_name, entry->d_type);
+            m_path.resize(mark);
+        }
+        if (errno != 0) {
+            const std::string_view folderPath(m_path.data(), m_path.empty() ? 0 : m_path.size() - 1);
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the folder ") + quoted(absolute(folderPath)));
+        }
+    }
+
+    void visit(int folderFd, const char *name, unsigned char type)
+    {
+        // Symbolic links are neither followed nor listed.
+        if (type == DT_LNK)
+            return;
+        const std::string_view nameView(name);
+        // A name that is not UTF-8 has no faithful text form: no relative
+        // path can name it, so it cannot take part.
+        if (!isValidUtf8(nameView))
+            return;
+        m_path.append(nameView);
+
+        struct stat info {};
+        bool haveInfo = false;
+        if (type == DT_UNKNOWN) {
+            readInfo(folderFd, name, info);
+            haveInfo = true;
+            if (S_ISLNK(info.st_mode))
+                return;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (m_rules.excludesChild(m_path, nameView))
+            return;
+
+        if (type == DT_DIR) {
+            if (m_selection && !m_selection->shouldVisit(currentPath()))
+                return;
+            enter(folderFd, name);
+            return;
+        }
+        if (type != DT_REG)
+            return; // sockets, pipes and devices take no part
+        if (m_selection && !m_selection->includes(currentPath()))
+            return;
+        if (!haveInfo)
+            readInfo(folderFd, name, info);
+        if (S_ISREG(info.st_mode))
+            m_result.emplace_hint(m_result.end(), currentPath(), Fingerprint::fromStat(info));
+    }
+
+    void readInfo(int folderFd, const char *name, struct stat &info) const
+    {
+        if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the attributes of ") + quoted(absolute(m_path)));
+    }
+
+    void enter(int parentFd, const char *name)
+    {
+        if (m_hook)
+            m_hook(currentPath().text());
+        const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat now {};
+            if (::fstatat(parentFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
+                throw movedOutside(); // the folder was swapped for a link since it was listed
+            throw SystemError::fromErrno(error, QStringLiteral("Cannot read the folder ") + quoted(absolute(m_path)));
+        }
+        FolderStream folder(fd);
+        struct stat opened {};
+        if (!folder.isOpen() || ::fstat(folder.fd(), &opened) != 0)
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the folder ") + quoted(absolute(m_path)));
+
+        m_path.push_back('/');
+        list(folder);
+        m_path.pop_back();
+
+        // What was listed came from the folder that was opened; if that
+        // folder no longer stands where it was entered, it may lie outside
+        // the local folder now.
+        struct stat now {};
+        if (::fstatat(parentFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameItem(now, opened))
+            throw movedOutside();
+    }
+
+    ExclusionRules m_rules;
+    const DownloadSelection *m_selection;
+    QString m_root;
+    testhooks::ScanFolderHook m_hook;
+    std::string m_path; // the current item's relative path, UTF-8
+    Baseline m_result;
+};
+
+} // namespace
+
+void testhooks::setScanFolderHook(ScanFolderHook hook)
+{
+    folderHook.store(hook, std::memory_order_release);
+}
+
+Baseline scan(const Profile &profile)
+{
+    const QString &folder = profile.localFolder;
+    const QByteArray encoded = QFile::encodeName(folder);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        folder.contains(QChar(0)) ? nullptr : ::realpath(encoded.constData(), nullptr), &std::free);
+    if (!resolved) {
+        const int error = folder.contains(QChar(0)) ? ENOENT : errno;
+        throw SystemError::fromErrno(error, QStringLiteral("Cannot open the local folder ") + quoted(folder));
+    }
+    const QString root = QFile::decodeName(resolved.get());
+
+    struct stat info {};
+    if (::stat(resolved.get(), &info) != 0)
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot open the local folder ") + quoted(root));
+    if (!S_ISDIR(info.st_mode) || ::access(resolved.get(), R_OK) != 0)
+        throw SyncError::message(QStringLiteral("The local folder is unavailable or unreadable."));
+
+    const int fd = ::open(resolved.get(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw SyncError::message(QStringLiteral("Cannot read the local folder."));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        ::close(fd);
+        throw SyncError::message(QStringLiteral("Cannot read the local folder."));
+    }
+
+    Baseline result = Scanner(profile, root).run(fd);
+
+    // The folder itself must still be the one that was listed.
+    if (::lstat(resolved.get(), &info) != 0 || !sameItem(info, opened))
+        throw movedOutside();
+    return result;
+}
+
+} // namespace corvane

@@ -1,0 +1,109 @@
+#include "model/StateStore.h"
+
+#include "model/Errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace corvane {
+namespace {
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+QString defaultFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        throw SystemError(QStringLiteral("No data folder is known for the current user"));
+    return data + QStringLiteral("/Corvane");
+}
+
+// Creates the folder and every missing parent with 0700; folders that exist
+// already keep their permissions.
+void createFolders(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path.at(end) != '/')
+            continue;
+        const QByteArray prefix = path.left(end);
+        if (::mkdir(prefix.constData(), 0700) == 0) {
+            // mkdir applies the umask; the folder is private whatever it is.
+            if (::chmod(prefix.constData(), 0700) != 0)
+                throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quoted(folder));
+        } else if (errno != EEXIST) {
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quoted(folder));
+        }
+    }
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quoted(folder));
+    if (!S_ISDIR(info.st_mode))
+        throw SystemError::fromErrno(ENOTDIR, QStringLiteral("Cannot create the folder ") + quoted(folder));
+}
+
+} // namespace
+
+StateStore::StateStore(const std::optional<QString> &folder) : m_folder(folder ? *folder : defaultFolder())
+{
+    if (m_folder.isEmpty() || m_folder.contains(QChar(0)))
+        throw SystemError::fromErrno(ENOENT, QStringLiteral("Cannot create the folder ") + quoted(m_folder));
+    createFolders(m_folder);
+}
+
+QString StateStore::filePath() const
+{
+    return m_folder + QStringLiteral("/profiles.json");
+}
+
+SavedState StateStore::load() const
+{
+    const QString path = filePath();
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return SavedState();
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the file ") + quoted(path));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
+    return SavedState::fromJson(data);
+}
+
+void StateStore::save(const SavedState &state) const
+{
+    const QByteArray data = state.toJson();
+    const QString path = filePath();
+    QSaveFile file(path);
+    auto fail = [&] {
+        return SystemError(QStringLiteral("Cannot save the file %1: %2").arg(quoted(path), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail();
+    // Private before the new content takes the file's place.
+    if (::fchmod(file.handle(), 0600) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        throw SystemError::fromErrno(error, QStringLiteral("Cannot save the file ") + quoted(path));
+    }
+    if (file.write(data) != data.size()) {
+        const SystemError error = fail();
+        file.cancelWriting();
+        throw error;
+    }
+    if (!file.commit())
+        throw fail();
+}
+
+} // namespace corvane

@@ -1,0 +1,237 @@
+// FTPTransport::run: one /usr/bin/curl child per request, its configuration
+// on standard input, its output and errors captured in private files.
+
+#include "transport/FTPTransport.h"
+
+#include "model/Errors.h"
+#include "transport/PrivateFolder.h"
+#include "transport/TransportText.h"
+#include "transport/UniqueFd.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace corvane {
+namespace {
+
+constexpr const char *kCurl = "/usr/bin/curl";
+
+// A write to a curl that has already exited must fail with EPIPE rather
+// than end the application.
+void ignoreSigpipe()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+Pipe makePipe()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw SystemError::fromErrno(errno, QStringLiteral("pipe"));
+    return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+// Starts curl with the three descriptors as its standard streams. Every
+// other descriptor of the process is close-on-exec, so the child gets no
+// other run's pipe. Raises SystemError when curl cannot be started.
+pid_t spawnCurl(int input, int output, int error)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    struct Release {
+        posix_spawn_file_actions_t *actions;
+        posix_spawnattr_t *attributes;
+        ~Release()
+        {
+            ::posix_spawn_file_actions_destroy(actions);
+            ::posix_spawnattr_destroy(attributes);
+        }
+    } release{&actions, &attributes};
+
+    ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
+
+    // The child starts with default handling of the signals it must obey and
+    // with nothing blocked, whatever the calling thread does.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGTERM);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setsigmask(&attributes, &unblocked);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    char arg0[] = "curl";
+    char arg1[] = "--disable";
+    char arg2[] = "--config";
+    char arg3[] = "-";
+    char *argv[] = {arg0, arg1, arg2, arg3, nullptr};
+    pid_t pid = 0;
+    const int status = ::posix_spawn(&pid, kCurl, &actions, &attributes, argv, environ);
+    if (status != 0)
+        throw SystemError::fromErrno(status, QString::fromLatin1(kCurl));
+    return pid;
+}
+
+// A started curl, until it has been reaped. Waiting leaves the child
+// unreaped until the handle has forgotten its pid: cancel() can then never
+// signal a pid that the system has given to another process.
+class CurlChild {
+public:
+    CurlChild(pid_t pid, TransferControl &control) : m_pid(pid), m_control(control) {}
+    CurlChild(const CurlChild &) = delete;
+    CurlChild &operator=(const CurlChild &) = delete;
+    ~CurlChild()
+    {
+        if (m_pid > 0) {
+            terminate();
+            waitForExit();
+        }
+    }
+
+    // SIGTERM, sent directly (the child is ours and not yet reaped).
+    void terminate() const { ::kill(m_pid, SIGTERM); }
+
+    // Waits for the exit, clears the handle, reaps; true for exit status 0.
+    bool waitForExit()
+    {
+        siginfo_t info{};
+        while (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        m_control.clear();
+        int status = 0;
+        pid_t reaped;
+        do
+            reaped = ::waitpid(m_pid, &status, 0);
+        while (reaped < 0 && errno == EINTR);
+        m_pid = 0;
+        return reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid;
+    TransferControl &m_control;
+};
+
+// Writes all of data; false when the pipe refuses it (curl has gone).
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, next, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += n;
+        left -= n;
+    }
+    return true;
+}
+
+QString line(const QString &option, const std::optional<QString> &value)
+{
+    if (!value)
+        return option;
+    return option + QStringLiteral(" = ") + FTPTransport::quote(*value);
+}
+
+} // namespace
+
+QString FTPTransport::quote(const QString &value)
+{
+    if (value.contains(QChar(0)))
+        throw SyncError::message(QStringLiteral("A setting contains an invalid null character."));
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    escaped.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    escaped.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString FTPTransport::configuration(const QString &path, bool directory, const QList<Option> &options) const
+{
+    const QList<Option> fixed = {
+        {QStringLiteral("silent"), std::nullopt},
+        {QStringLiteral("show-error"), std::nullopt},
+        {QStringLiteral("globoff"), std::nullopt},
+        {QStringLiteral("connect-timeout"), QStringLiteral("15")},
+        {QStringLiteral("max-time"), QStringLiteral("600")},
+        {QStringLiteral("speed-time"), QStringLiteral("30")},
+        {QStringLiteral("speed-limit"), QStringLiteral("1")},
+        {QStringLiteral("ftp-pasv"), std::nullopt},
+        {QStringLiteral("proxy"), QString(QLatin1String(""))},
+        {QStringLiteral("proto"), QStringLiteral("=ftp,ftps")},
+        {QStringLiteral("user"), m_profile.username + QLatin1Char(':') + m_password},
+        {QStringLiteral("url"), url(path, directory)},
+        {QStringLiteral("quote"), QStringLiteral("*OPTS UTF8 ON")},
+    };
+    QString text;
+    for (const Option &option : fixed)
+        text += line(option.name, option.value) + QLatin1Char('\n');
+    if (m_profile.transport != TransferProtocol::ftp)
+        text += QStringLiteral("ssl-reqd\n");
+    for (const Option &option : options)
+        text += line(option.name, option.value) + QLatin1Char('\n');
+    return text;
+}
+
+QByteArray FTPTransport::run(const QString &path, bool directory, const QList<Option> &options) const
+{
+    m_control->check();
+    if (hasLineBreakOrNull(m_password))
+        throw SyncError::message(QStringLiteral("FTP passwords cannot contain line breaks or null characters."));
+
+    // Clean-up runs in reverse order of these declarations: the child is
+    // reaped (and the handle cleared), the files are closed, the folder goes.
+    const PrivateFolder folder = PrivateFolder::create();
+    const UniqueFd out = folder.createFile(QStringLiteral("out"));
+    const UniqueFd err = folder.createFile(QStringLiteral("err"));
+    const QByteArray config = configuration(path, directory, options).toUtf8();
+
+    ignoreSigpipe();
+    Pipe input = makePipe();
+    CurlChild child(m_control->launch([&] { return spawnCurl(input.read.get(), out.get(), err.get()); }),
+                    *m_control);
+    input.read.reset();
+    if (!writeAll(input.write.get(), config))
+        child.terminate();
+    input.write.reset();
+
+    const bool succeeded = child.waitForExit();
+    m_control->check();
+    if (succeeded)
+        return readAll(out.get(), folder.filePath(QStringLiteral("out")));
+
+    QByteArray errorText;
+    try {
+        errorText = readAll(err.get(), folder.filePath(QStringLiteral("err")));
+    } catch (const SystemError &) {
+        // An unreadable error file reads as no text at all.
+    }
+    throw SyncError::message(curlFailureMessage(errorText, m_password));
+}
+
+} // namespace corvane

@@ -1,0 +1,158 @@
+#include "model/Errors.h"
+#include "model/PasswordStore.h"
+#include "model/Profile.h"
+#include "TestSupport.h"
+
+#include <libsecret/secret.h>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace corvane;
+
+namespace {
+
+// The text of the SyncError that f raises, or "" when it raises none.
+template <typename F>
+QString failureOf(F f)
+{
+    try {
+        f();
+    } catch (const SyncError &error) {
+        return error.localizedDescription();
+    }
+    return QString();
+}
+
+struct Item {
+    QString label;
+    QString account;
+};
+
+// The keyring's items under the store's service for one profile, read with
+// libsecret directly.
+QList<Item> storedItems(const QUuid &profile)
+{
+    GError *error = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) {
+        ADD_FAILURE() << "no Secret Service: " << (error ? error->message : "?");
+        g_clear_error(&error);
+        return {};
+    }
+    const QByteArray serviceName = PasswordStore::service().toUtf8();
+    const QByteArray account = uuidText(profile).toUtf8();
+    GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char *>("service"), const_cast<char *>(serviceName.constData()));
+    g_hash_table_insert(attributes, const_cast<char *>("account"), const_cast<char *>(account.constData()));
+    GList *found = secret_service_search_sync(service, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(attributes);
+
+    QList<Item> items;
+    for (GList *node = found; node; node = node->next) {
+        auto *item = static_cast<SecretItem *>(node->data);
+        gchar *label = secret_item_get_label(item);
+        GHashTable *itemAttributes = secret_item_get_attributes(item);
+        items.append({QString::fromUtf8(label),
+                      QString::fromUtf8(static_cast<const char *>(g_hash_table_lookup(itemAttributes, "account")))});
+        g_hash_table_unref(itemAttributes);
+        g_free(label);
+    }
+    g_list_free_full(found, g_object_unref);
+    if (error) {
+        ADD_FAILURE() << error->message;
+        g_clear_error(&error);
+    }
+    g_object_unref(service);
+    return items;
+}
+
+class PasswordStoreTest : public ::testing::Test {
+protected:
+    ~PasswordStoreTest() override
+    {
+        try {
+            PasswordStore::remove(profile);
+        } catch (const SyncError &) {
+        }
+    }
+    const QUuid profile = QUuid::createUuid();
+};
+
+TEST_F(PasswordStoreTest, SaveReadAndReplaceKeepOneLabelledItem)
+{
+    PasswordStore::save(QStringLiteral("first secret"), profile);
+    EXPECT_EQ(PasswordStore::read(profile), QStringLiteral("first secret"));
+
+    PasswordStore::save(QStringLiteral("second"), profile);
+    EXPECT_EQ(PasswordStore::read(profile), QStringLiteral("second"));
+
+    const QList<Item> items = storedItems(profile);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].label, QStringLiteral("Corvane FTP password"));
+    EXPECT_EQ(items[0].account, uuidText(profile));
+    EXPECT_EQ(items[0].account, items[0].account.toUpper());
+}
+
+TEST_F(PasswordStoreTest, ProfilesHaveTheirOwnPasswords)
+{
+    const QUuid other = QUuid::createUuid();
+    PasswordStore::save(QStringLiteral("mine"), profile);
+    PasswordStore::save(QStringLiteral("theirs"), other);
+    EXPECT_EQ(PasswordStore::read(profile), QStringLiteral("mine"));
+    PasswordStore::remove(other);
+    EXPECT_EQ(PasswordStore::read(profile), QStringLiteral("mine"));
+}
+
+TEST_F(PasswordStoreTest, EveryTextComesBackExactly)
+{
+    const QList<QString> passwords = {
+        QString(),
+        QStringLiteral("p\u00E4ssw\u00F6rd \u2713 \u65E5\u672C \U0001F511"),
+        QStringLiteral("  spaces and\ttabs  "),
+        QStringLiteral("line\nbreak"),
+        QString::fromUtf16(u"nul\0inside", 10),
+        QStringLiteral("\uFEFFleading byte-order mark"),
+    };
+    for (const QString &password : passwords) {
+        PasswordStore::save(password, profile);
+        EXPECT_EQ(PasswordStore::read(profile), password) << password.toStdString();
+    }
+}
+
+TEST_F(PasswordStoreTest, RemoveTwiceThenReadFails)
+{
+    PasswordStore::save(QStringLiteral("secret"), profile);
+    EXPECT_NO_THROW(PasswordStore::remove(profile));
+    EXPECT_NO_THROW(PasswordStore::remove(profile));
+    EXPECT_TRUE(storedItems(profile).isEmpty());
+    EXPECT_TRUE(failureOf([&] { PasswordStore::read(profile); }).startsWith(QLatin1String("Keyring: ")));
+}
+
+TEST_F(PasswordStoreTest, ReadingAMissingItemFails)
+{
+    const QString message = failureOf([&] { PasswordStore::read(profile); });
+    EXPECT_EQ(message, QStringLiteral("Keyring: The specified item could not be found in the keyring."));
+}
+
+// Runs as its own test entry with DBUS_SESSION_BUS_ADDRESS pointing to a
+// socket that does not exist, so no Secret Service can be reached.
+TEST(PasswordStoreWithoutServiceTest, EveryOperationFailsWithTheServicesError)
+{
+    if (qEnvironmentVariable("CORVANE_NO_SECRET_SERVICE") != QLatin1String("1"))
+        GTEST_SKIP() << "needs CORVANE_NO_SECRET_SERVICE=1 and a session bus address that leads nowhere";
+    const QUuid profile = QUuid::createUuid();
+    const QList<QString> messages = {
+        failureOf([&] { PasswordStore::save(QStringLiteral("secret"), profile); }),
+        failureOf([&] { PasswordStore::read(profile); }),
+        failureOf([&] { PasswordStore::remove(profile); }),
+    };
+    for (const QString &message : messages) {
+        EXPECT_TRUE(message.startsWith(QLatin1String("Keyring: "))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1Char('.'))) << message.toStdString();
+        EXPECT_GT(message.size(), 12) << "the service's own message follows the prefix";
+        EXPECT_FALSE(message.contains(QLatin1String("secret"))) << "never shows the password";
+    }
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+#include "model/Errors.h"
+#include "model/SavedState.h"
+#include "model/StateStore.h"
+#include "TestFiles.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+
+using namespace corvane;
+
+namespace {
+
+Profile sampleProfile(const QString &name)
+{
+    Profile p;
+    p.name = name;
+    p.host = QStringLiteral("ftp.example.com");
+    p.username = QStringLiteral("me");
+    p.localFolder = QStringLiteral("/home/you/") + name;
+    return p;
+}
+
+// Two profiles, baselines for the first, server dates for the second.
+SavedState sampleState()
+{
+    SavedState state;
+    const Profile first = sampleProfile(QStringLiteral("first"));
+    Profile second = sampleProfile(QStringLiteral("second \u00E9"));
+    second.transport = TransferProtocol::ftp;
+    second.syncSelection = DownloadSelection(PathMap<bool>{{"site", true}});
+    state.profiles = {first, second};
+    state.baselines.insert(uuidText(first.id),
+                           Baseline{{"index.html", Fingerprint{120, 1700000000.123456789, 42}},
+                                    {"dir/caf\u00E9 \"x\".txt", Fingerprint{0, 0.1 + 0.2, 1}},
+                                    {"big/inode", Fingerprint{std::numeric_limits<int64_t>::max(), 1e-300,
+                                                              std::numeric_limits<uint64_t>::max()}},
+                                    {"edge/inode", Fingerprint{-1, -12.5, uint64_t(1) << 63}},
+                                    {"just/below", Fingerprint{1, 1.0, (uint64_t(1) << 63) - 1}}});
+    state.remoteDates = QMap<QString, RemoteDates>{
+        {uuidText(second.id), RemoteDates{{"site/a.html", 721692800.987654321}, {"site/b", -0.000001}}}};
+    return state;
+}
+
+QString decodeError(const QByteArray &json)
+{
+    try {
+        SavedState::fromJson(json);
+    } catch (const SystemError &error) {
+        return error.localizedDescription();
+    }
+    return QString();
+}
+
+TEST(SavedStateTest, EmptyDocument)
+{
+    const SavedState empty;
+    EXPECT_TRUE(empty.profiles.isEmpty());
+    EXPECT_TRUE(empty.baselines.isEmpty());
+    EXPECT_FALSE(empty.remoteDates.has_value());
+
+    const QByteArray json = empty.toJson();
+    EXPECT_EQ(QJsonDocument::fromJson(json).object().keys(), (QStringList{"baselines", "profiles"}));
+    const SavedState decoded = SavedState::fromJson(json);
+    EXPECT_TRUE(decoded == empty);
+    EXPECT_FALSE(decoded.remoteDates.has_value()) << "absent stays absent, not empty";
+
+    SavedState withEmptyDates;
+    withEmptyDates.remoteDates.emplace();
+    const SavedState back = SavedState::fromJson(withEmptyDates.toJson());
+    EXPECT_TRUE(back.remoteDates.has_value() && back.remoteDates->isEmpty()) << "empty stays empty, not absent";
+}
+
+TEST(SavedStateTest, RoundTripIsExact)
+{
+    const SavedState state = sampleState();
+    const QByteArray json = state.toJson();
+    EXPECT_FALSE(json.contains('\n')) << "compact";
+    const SavedState decoded = SavedState::fromJson(json);
+    EXPECT_TRUE(decoded == state);
+
+    // Bit for bit: == alone would let -0.0 pass for 0.0.
+    const QString key = uuidText(state.profiles[0].id);
+    for (const auto &[path, fingerprint] : state.baselines[key]) {
+        const Fingerprint &back = decoded.baselines[key].at(path);
+        EXPECT_EQ(back.size, fingerprint.size) << path.text().toStdString();
+        EXPECT_EQ(std::signbit(back.modified), std::signbit(fingerprint.modified));
+        EXPECT_EQ(back.modified, fingerprint.modified) << path.text().toStdString();
+        EXPECT_EQ(back.inode, fingerprint.inode) << path.text().toStdString();
+    }
+    const QString other = uuidText(state.profiles[1].id);
+    EXPECT_EQ(decoded.remoteDates->value(other).at("site/a.html"), 721692800.987654321);
+    EXPECT_EQ(decoded.profiles[1].syncSelection, state.profiles[1].syncSelection);
+}
+
+TEST(SavedStateTest, ReadsTheFileForm)
+{
+    const QByteArray json = R"({"profiles":[],"baselines":{"P":{"a\/b.txt":{"size":3,"modified":1.5,"inode":7}}},)"
+                            R"("remoteDates":null,"extra":{"ignored":true}})";
+    const SavedState state = SavedState::fromJson(json);
+    EXPECT_FALSE(state.remoteDates.has_value());
+    EXPECT_EQ(state.baselines.value("P").at("a/b.txt"), (Fingerprint{3, 1.5, 7}));
+
+    // An inode above 2^63 that another writer put down as a plain number.
+    const SavedState large =
+        SavedState::fromJson(R"({"profiles":[],"baselines":{"P":{"f":{"size":0,"modified":0,"inode":18446744073709549568}}}})");
+    EXPECT_EQ(large.baselines.value("P").at("f").inode, 18446744073709549568ull);
+}
+
+TEST(SavedStateTest, DecodingFailuresNameTheProblem)
+{
+    const QByteArray good = sampleState().toJson();
+    const QJsonObject object = QJsonDocument::fromJson(good).object();
+    auto edited = [&](const std::function<void(QJsonObject &)> &edit) {
+        QJsonObject copy = object;
+        edit(copy);
+        return QJsonDocument(copy).toJson(QJsonDocument::Compact);
+    };
+    const QString first = uuidText(sampleState().profiles[0].id);
+
+    struct Case {
+        const char *what;
+        QByteArray json;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"malformed", R"({"profiles":[)", QStringLiteral("The saved state is not valid JSON: unterminated array at offset 13")},
+        {"not an object", "[]", QStringLiteral("Expected an object in the top-level value, found an array")},
+        {"no baselines", edited([](QJsonObject &o) { o.remove("baselines"); }),
+         QStringLiteral("Missing key \"baselines\" in the top-level value")},
+        {"no profiles", edited([](QJsonObject &o) { o.remove("profiles"); }),
+         QStringLiteral("Missing key \"profiles\" in the top-level value")},
+        {"bad transport",
+         edited([](QJsonObject &o) {
+             QJsonArray profiles = o.value("profiles").toArray();
+             QJsonObject p = profiles[1].toObject();
+             p.insert("transport", "SFTP");
+             profiles[1] = p;
+             o.insert("profiles", profiles);
+         }),
+         QStringLiteral("Invalid transport \"SFTP\" in profiles[1].transport")},
+        {"fingerprint without inode",
+         edited([&](QJsonObject &o) {
+             QJsonObject baselines = o.value("baselines").toObject();
+             QJsonObject entries = baselines.value(first).toObject();
+             entries.insert("index.html", QJsonObject{{"size", 1}, {"modified", 2}});
+             baselines.insert(first, entries);
+             o.insert("baselines", baselines);
+         }),
+         QStringLiteral("Missing key \"inode\" in baselines[\"%1\"][\"index.html\"]").arg(first)},
+        {"date as text",
+         edited([](QJsonObject &o) { o.insert("remoteDates", QJsonObject{{"P", QJsonObject{{"x", "today"}}}}); }),
+         QStringLiteral("Expected a number in remoteDates.P.x, found a string")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(decodeError(c.json), c.message) << c.what;
+}
+
+TEST(SavedStateTest, NumbersJsonCannotHoldAreAnEncodingError)
+{
+    SavedState state;
+    state.remoteDates = QMap<QString, RemoteDates>{{"P", RemoteDates{{"a", std::nan("")}}}};
+    try {
+        state.toJson();
+        ADD_FAILURE() << "no error";
+    } catch (const SystemError &error) {
+        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Cannot encode the number nan in remoteDates.P.a as JSON"));
+    }
+}
+
+class StateStoreTest : public ::testing::Test {
+protected:
+    test::TempFolder temp;
+};
+
+TEST_F(StateStoreTest, MissingFileReadsAsEmptyAndCreatesNothing)
+{
+    const StateStore store(temp.path());
+    const SavedState state = store.load();
+    EXPECT_TRUE(state == SavedState());
+    EXPECT_FALSE(state.remoteDates.has_value());
+    EXPECT_FALSE(QFile::exists(temp / "profiles.json"));
+    EXPECT_EQ(store.filePath(), temp / "profiles.json");
+
+    // A dangling link counts by its target.
+    test::makeLink(temp / "nowhere.json", temp / "profiles.json");
+    EXPECT_TRUE(store.load() == SavedState());
+}
+
+TEST_F(StateStoreTest, NewFoldersArePrivateAndExistingOnesKeepTheirMode)
+{
+    const QString folder = temp / "a/b/Corvane";
+    const mode_t previous = ::umask(0);
+    const StateStore store(folder);
+    ::umask(previous);
+    EXPECT_EQ(store.folder(), folder);
+    EXPECT_EQ(test::mode(temp / "a"), 0700u);
+    EXPECT_EQ(test::mode(temp / "a/b"), 0700u);
+    EXPECT_EQ(test::mode(folder), 0700u);
+
+    test::makeFolders(temp / "open");
+    ASSERT_EQ(::chmod(QFile::encodeName(temp / "open").constData(), 0755), 0);
+    const StateStore existing(temp / "open");
+    EXPECT_EQ(test::mode(temp / "open"), 0755u);
+
+    test::writeFile(temp / "file");
+    EXPECT_THROW(StateStore(temp / "file/sub"), SystemError);
+    EXPECT_THROW(StateStore(temp / "file"), SystemError);
+}
+
+TEST_F(StateStoreTest, SaveWritesAPrivateFileThatLoadsBack)
+{
+    const StateStore store(temp.path());
+    const SavedState state = sampleState();
+    const mode_t previous = ::umask(0);
+    store.save(state);
+    ::umask(previous);
+    EXPECT_EQ(test::mode(store.filePath()), 0600u);
+    EXPECT_TRUE(store.load() == state);
+
+    // Replacing a wider file leaves it private too.
+    ASSERT_EQ(::chmod(QFile::encodeName(store.filePath()).constData(), 0644), 0);
+    store.save(SavedState());
+    EXPECT_EQ(test::mode(store.filePath()), 0600u);
+    EXPECT_TRUE(store.load() == SavedState());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"profiles.json"})
+        << "no temporary file stays behind";
+}
+
+TEST_F(StateStoreTest, FailedLoadLeavesTheFileUntouched)
+{
+    const StateStore store(temp.path());
+    QJsonObject object = QJsonDocument::fromJson(sampleState().toJson()).object();
+    QJsonArray profiles = object.value("profiles").toArray();
+    QJsonObject p = profiles[0].toObject();
+    p.insert("transport", "FTPX");
+    profiles[0] = p;
+    object.insert("profiles", profiles);
+    const QByteArray bad = QJsonDocument(object).toJson();
+    test::writeFile(store.filePath(), bad);
+    ASSERT_EQ(::chmod(QFile::encodeName(store.filePath()).constData(), 0644), 0);
+
+    try {
+        store.load();
+        ADD_FAILURE() << "the whole load must fail";
+    } catch (const SystemError &error) {
+        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Invalid transport \"FTPX\" in profiles[0].transport"));
+    }
+    EXPECT_EQ(test::readFile(store.filePath()), bad);
+    EXPECT_EQ(test::mode(store.filePath()), 0644u);
+}
+
+TEST_F(StateStoreTest, FailedSaveKeepsTheOldFile)
+{
+    const StateStore store(temp.path());
+    store.save(sampleState());
+    const QByteArray before = test::readFile(store.filePath());
+
+    SavedState broken = sampleState();
+    broken.remoteDates = QMap<QString, RemoteDates>{{"P", RemoteDates{{"a", INFINITY}}}};
+    EXPECT_THROW(store.save(broken), SystemError);
+    EXPECT_EQ(test::readFile(store.filePath()), before);
+}
+
+TEST_F(StateStoreTest, DefaultFolderIsInTheUsersDataFolder)
+{
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp / "data"));
+    const StateStore store;
+    if (home.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home);
+    EXPECT_EQ(store.folder(), temp / "data/Corvane");
+    EXPECT_EQ(test::mode(temp / "data/Corvane"), 0700u);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+// Helpers shared by the transport tests.
+
+#include "TestSupport.h"
+#include "model/Errors.h"
+#include "model/Profile.h"
+#include "transport/FTPTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace corvane::testing {
+
+// Points TMPDIR at a folder of its own while it lives, so a test can see
+// exactly which private folders a run leaves behind.
+class PrivateTempDir {
+public:
+    PrivateTempDir()
+    {
+        if (const char *previous = std::getenv("TMPDIR"))
+            m_previous = previous;
+        ::setenv("TMPDIR", QFile::encodeName(m_dir.path()).constData(), 1);
+    }
+    ~PrivateTempDir()
+    {
+        if (m_previous)
+            ::setenv("TMPDIR", m_previous->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    PrivateTempDir(const PrivateTempDir &) = delete;
+    PrivateTempDir &operator=(const PrivateTempDir &) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QStringList entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<std::string> m_previous;
+};
+
+inline std::shared_ptr<TransferControl> newControl()
+{
+    return std::make_shared<TransferControl>();
+}
+
+// A plain-FTP profile for 127.0.0.1 with the remote folder "/site".
+inline Profile loopbackProfile(int64_t port, const QString &localFolder = QString())
+{
+    Profile profile;
+    profile.name = QStringLiteral("Loopback");
+    profile.host = QStringLiteral("127.0.0.1");
+    profile.port = port;
+    profile.transport = TransferProtocol::ftp;
+    profile.username = QStringLiteral("corvane-test");
+    profile.remoteFolder = QStringLiteral("/site");
+    profile.localFolder = localFolder;
+    return profile;
+}
+
+// The message of the SyncError that body raises; fails the test otherwise.
+template <typename Body>
+QString syncErrorOf(Body &&body)
+{
+    try {
+        body();
+    } catch (const SyncError &error) {
+        return error.text();
+    } catch (const std::exception &error) {
+        ADD_FAILURE() << "unexpected error: " << debugDescription(error).toStdString();
+        return QString();
+    }
+    ADD_FAILURE() << "no error was raised";
+    return QString();
+}
+
+} // namespace corvane::testing
