@@ -1,7 +1,6 @@
 #include "checks/IntegrationSupport.h"
 
 #include "checks/CheckFiles.h"
-#include "checks/FixtureAccount.h"
 #include "model/Errors.h"
 
 #include <QDirIterator>
@@ -54,7 +53,12 @@ std::optional<QString> decodedUtf8(const QByteArray &bytes)
 
 const QString &fixturePassword()
 {
-    static const QString password = QString::fromUtf8(kFixturePassword);
+    // The password is a setting of the machine that runs the fixture, not
+    // part of the program: tests/fixture/with_fixture.sh sets it from the
+    // fixture's account file.
+    static const QString password = qEnvironmentVariable("CORVANE_FIXTURE_PASSWORD");
+    if (password.isEmpty())
+        throw SyncError::message(QStringLiteral("Set CORVANE_FIXTURE_PASSWORD to the fixture account's password."));
     return password;
 }
 
@@ -65,7 +69,7 @@ Profile fixtureProfile(const QString &root, int64_t port)
     profile.host = QStringLiteral("127.0.0.1");
     profile.port = port;
     profile.transport = TransferProtocol::ftp;
-    profile.username = QString::fromUtf8(kFixtureUser);
+    profile.username = QStringLiteral("corvane-test");
     profile.localFolder = root;
     profile.remoteFolder = QStringLiteral("/site");
     return profile;

@@ -22,8 +22,9 @@ namespace corvane::integration {
 
 // --- The fixture ---------------------------------------------------------
 
-// The password of the fixture account; the fixture server is set up with
-// the same text.
+// The password of the fixture account, read from the setting
+// CORVANE_FIXTURE_PASSWORD; the fixture server is set up with the same text.
+// Raises SyncError when the setting is missing.
 const QString &fixturePassword();
 
 // The profile every group starts from: "Fixture" on 127.0.0.1 at port,

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <stop_token>
+
+namespace corvane {
+
+// One unit of background work on a thread of its own, with a stop source.
+//
+// The thread is detached: whoever started the task keeps only this handle
+// and stops it; the body must hold everything it uses (by value or through
+// shared or weak pointers) and return soon after its stop token fires.
+// Copies share one stop source.
+class BackgroundTask {
+public:
+    using Body = std::function<void(std::stop_token)>;
+
+    // A handle that runs nothing; stopping it does nothing.
+    BackgroundTask();
+
+    static BackgroundTask start(Body body);
+
+    void stop() const;
+    bool stopRequested() const;
+    std::stop_token token() const;
+
+private:
+    explicit BackgroundTask(std::stop_source source);
+
+    mutable std::stop_source m_source;
+};
+
+// Sleeps for delay unless stop is requested first. Returns false when the
+// sleep was cut short by a stop (at once, also when already stopped).
+bool sleepFor(std::stop_token stop, std::chrono::milliseconds delay);
+
+} // namespace corvane
