@@ -12,10 +12,9 @@ void Checks::integrationChecks(const QString &root, int64_t port)
 
     integration::downloadChecks(profile, ftp);
     integration::comparisonChecks(profile, ftp);
-
-    // The watcher, relaunch and sync-contents groups follow here, in this
-    // order: monitorChecks(profile, ftp), restartChecks(profile, ftp),
-    // scopeChecks(profile, ftp).
+    monitorChecks(profile, ftp);
+    restartChecks(profile, ftp);
+    scopeChecks(profile, ftp);
 }
 
 } // namespace corvane

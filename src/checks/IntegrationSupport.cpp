@@ -1,6 +1,7 @@
 #include "checks/IntegrationSupport.h"
 
 #include "checks/CheckFiles.h"
+#include "engine/SyncWorker.h"
 #include "model/Errors.h"
 
 #include <QDirIterator>
@@ -111,6 +112,38 @@ ScheduledCancellation::ScheduledCancellation(std::shared_ptr<TransferControl> co
               control->cancel();
       })
 {
+}
+
+void EventRecord::apply(const WorkerEvent &event)
+{
+    if (const auto *uploaded = event.as<WorkerEvent::Uploaded>()) {
+        baseline[RelativePath(uploaded->path)] = uploaded->fingerprint;
+        ++uploads;
+    } else if (const auto *changed = event.as<WorkerEvent::BaselineChanged>()) {
+        baseline = changed->baseline;
+    } else if (const auto *line = event.as<WorkerEvent::ActivityLine>(); line && line->error) {
+        errorTexts.append(line->text);
+    }
+}
+
+CheckWorker::CheckWorker(const Profile &profile, const QString &password, std::shared_ptr<EventRecord> record)
+    : m_control(std::make_shared<TransferControl>())
+{
+    const Baseline start = record->baseline;
+    const SyncWorker worker(profile, password, m_control, start,
+                            [record = std::move(record)](const WorkerEvent &event) { record->apply(event); });
+    m_task = BackgroundTask::start([worker](std::stop_token stop) { worker.run(stop); });
+}
+
+CheckWorker::~CheckWorker()
+{
+    stop();
+}
+
+void CheckWorker::stop()
+{
+    m_task.stop();
+    m_control->cancel();
 }
 
 void ignoreReport(const QString &)

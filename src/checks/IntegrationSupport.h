@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/BackgroundTask.h"
+#include "engine/WorkerEvent.h"
+#include "model/Fingerprint.h"
 #include "model/Profile.h"
 #include "transport/FTPTransport.h"
 #include "transport/TransferControl.h"
@@ -67,8 +70,47 @@ private:
     std::jthread m_thread;
 };
 
-// Check workers (the watcher, relaunch and sync-contents groups): the event
-// record and starting and stopping a worker belong here, next to the waits.
+// --- Check workers -------------------------------------------------------
+// Watch workers that a group runs directly, without an application model.
+
+// What a check worker's events have told the check so far. Created before
+// the first worker of a group and shared by its later ones, so uploads
+// count on across a stop and a resume.
+struct EventRecord {
+    Baseline baseline; // a scan taken before the group's own edits, then as the events change it
+    int64_t uploads = 0;
+    QStringList errorTexts;
+
+    // The check workers' event closure: `uploaded` sets the baseline entry
+    // and counts, `baseline` replaces the whole baseline, an error line is
+    // kept; every other event is ignored.
+    void apply(const WorkerEvent &event);
+};
+
+// A SyncWorker on a detached task of its own, with its own control.
+class CheckWorker {
+public:
+    // Starts a worker for profile with password, a new TransferControl,
+    // record's baseline as it is now and an event closure that applies every
+    // event to record. The record is held by the closure: events of a
+    // stopped worker that arrive later still find it.
+    CheckWorker(const Profile &profile, const QString &password, std::shared_ptr<EventRecord> record);
+    // Stops the worker unless the check did.
+    ~CheckWorker();
+
+    CheckWorker(const CheckWorker &) = delete;
+    CheckWorker &operator=(const CheckWorker &) = delete;
+
+    // Stops the task, then cancels the control. Does not wait for the task:
+    // its last events arrive while the next wait or pause runs.
+    void stop();
+
+    const std::shared_ptr<TransferControl> &control() const { return m_control; }
+
+private:
+    std::shared_ptr<TransferControl> m_control;
+    BackgroundTask m_task;
+};
 
 // --- Outcomes, local files and server reads ------------------------------
 

@@ -1,16 +1,15 @@
 #include "editor/RemoteBrowserModel.h"
 
 #include "editor/FolderListing.h"
+#include "engine/BackgroundTask.h"
+#include "engine/MainThread.h"
 #include "model/Errors.h"
 #include "transport/FTPTransport.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <thread>
 #include <QStringList>
 
 #include <exception>
-#include <optional>
 #include <utility>
 
 namespace corvane {
@@ -44,19 +43,6 @@ void appendRows(const RemoteBrowserModel &model, const QString &folder, int dept
         if (entry.directory && model.expanded().contains(path))
             appendRows(model, path, depth + 1, rows);
     }
-}
-
-// TEMPORARY stand-ins until the engine's executor lands.
-template <typename F>
-void startListing(F &&work)
-{
-    std::thread(std::forward<F>(work)).detach();
-}
-
-template <typename F>
-void postToMainThread(F &&work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<F>(work), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -116,21 +102,24 @@ void RemoteBrowserModel::load(const QString &path)
 
     m_controls[key] = control;
     m_loading.insert(key);
+    const bool hadError = m_errors.erase(key) > 0;
+    // Announced once the state is whole again, so that every view reads a
+    // consistent model.
     Q_EMIT loadingChanged();
-    if (m_errors.erase(key) > 0)
+    if (hadError)
         Q_EMIT errorsChanged();
 
-    FTPTransport transport(m_profile, m_password, control);
-    const bool includeLocal = m_includeLocal;
-    QPointer<RemoteBrowserModel> model(this);
-    startListing([transport = std::move(transport), path, includeLocal, localOnly, model, key, control]() {
+    BackgroundTask::start([transport = FTPTransport(m_profile, m_password, control), path, key, localOnly,
+                           includeLocal = m_includeLocal, model = QPointer<RemoteBrowserModel>(this)](std::stop_token) {
         Outcome outcome;
         try {
             outcome.entries = browser::listFolder(transport, path, includeLocal, localOnly);
         } catch (...) {
             outcome.error = std::current_exception();
         }
-        postToMainThread([model, key, control, outcome = std::move(outcome)]() {
+        // The model is read on the main thread only; a model that has gone
+        // away meanwhile drops the result.
+        MainThread::post([model, key, control = transport.control(), outcome = std::move(outcome)] {
             if (model)
                 model->finish(key, control, outcome);
         });
@@ -140,20 +129,22 @@ void RemoteBrowserModel::load(const QString &path)
 void RemoteBrowserModel::finish(const RelativePath &path, const std::shared_ptr<TransferControl> &control,
                                 const Outcome &outcome)
 {
-    std::exception_ptr error = outcome.error;
-    if (!error) {
-        // A listing cancelled after its background part had finished still
-        // stores nothing.
-        try {
-            control->check();
-        } catch (...) {
-            error = std::current_exception();
-        }
+    // A stopped handle wins over whatever the listing returned, also when
+    // its background part had finished before the cancel: a cancelled
+    // listing stores neither entries nor an error.
+    std::exception_ptr error;
+    try {
+        control->check();
+        error = outcome.error;
+    } catch (...) {
+        error = std::current_exception();
     }
 
+    bool storedEntries = false;
+    bool storedError = false;
     if (!error) {
         m_children[path] = outcome.entries;
-        Q_EMIT childrenChanged();
+        storedEntries = true;
     } else {
         try {
             std::rethrow_exception(error);
@@ -161,12 +152,16 @@ void RemoteBrowserModel::finish(const RelativePath &path, const std::shared_ptr<
             // Stopped: the folder stays as it was.
         } catch (const std::exception &failure) {
             m_errors[path] = localizedDescription(failure);
-            Q_EMIT errorsChanged();
+            storedError = true;
         }
     }
-
     m_loading.erase(path);
     m_controls.erase(path);
+
+    if (storedEntries)
+        Q_EMIT childrenChanged();
+    if (storedError)
+        Q_EMIT errorsChanged();
     Q_EMIT loadingChanged();
 }
 

@@ -67,6 +67,9 @@ public:
     static constexpr int maximumDepth = 127;
 
 Q_SIGNALS:
+    // One signal per published field. They are emitted on the main thread
+    // after the whole change is made, so a view that reads the model from
+    // any of them sees it consistent. rows() follows children and expanded.
     void childrenChanged();
     void expandedChanged();
     void loadingChanged();

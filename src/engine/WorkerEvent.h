@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Fingerprint.h"
-#include "SavedState.h"
+#include "model/Fingerprint.h"
+#include "model/SavedState.h"
 
 #include <QString>
 

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <functional>
 
 namespace corvane {
 
@@ -13,13 +15,35 @@ namespace corvane {
 // rather than built as a QJsonObject first.
 class JsonWriter {
 public:
+    // Takes each piece of the text; may raise, which ends the writing.
+    using Sink = std::function<void(QByteArrayView piece)>;
+
+    // Keeps the whole text for take().
+    JsonWriter() = default;
+    // Hands the text to sink in pieces as the buffer fills, the rest in
+    // finish(), so that the whole text is never held at once.
+    explicit JsonWriter(Sink sink);
+
     void beginObject();
     void endObject();
     void beginArray();
     void endArray();
-    void key(const QString &key);
+    void key(QStringView key);
+    // A key of printable ASCII other than '"' and '\\' (the code's own
+    // keys), copied as it is.
+    void key(QLatin1StringView key)
+    {
+        separate();
+        char *const out = room(key.size() + 3);
+        out[0] = '"';
+        std::memcpy(out + 1, key.data(), size_t(key.size()));
+        out[key.size() + 1] = '"';
+        out[key.size() + 2] = ':';
+        m_size += key.size() + 3;
+        m_afterSibling = false;
+    }
 
-    void value(const QString &text);
+    void value(QStringView text);
     void value(bool flag);
     void value(int64_t number);
     // A finite number, in the shortest form that reads back to the same double.
@@ -27,15 +51,44 @@ public:
     // A value already encoded as JSON.
     void rawValue(QByteArrayView json);
 
-    QByteArray take() { return std::move(m_out); }
+    // The text written so far (without a sink).
+    QByteArray take();
+    // Hands what the buffer still holds to the sink.
+    void finish();
 
 private:
-    void separate();
-    void appendString(const QString &text);
+    // Room for count more bytes after what has been written; the caller
+    // advances m_size past what it puts there.
+    char *room(qsizetype count)
+    {
+        if (m_out.size() - m_size < count)
+            grow(count);
+        return m_out.data() + m_size;
+    }
+    void grow(qsizetype count);
+    void put(char byte)
+    {
+        *room(1) = byte;
+        ++m_size;
+    }
+    void put(QByteArrayView bytes);
 
+    // A value that follows a sibling in its object or array follows a comma.
+    void separate()
+    {
+        if (m_afterSibling)
+            put(',');
+        m_afterSibling = m_depth > 0;
+    }
+    void appendString(QStringView text);
+    void appendEscaped(QStringView text);
+
+    // Allocated ahead: the JSON not yet taken is its first m_size bytes.
     QByteArray m_out;
-    std::vector<bool> m_needsComma; // one entry per open object or array
-    bool m_afterKey = false;
+    Sink m_sink;
+    qsizetype m_size = 0;
+    int m_depth = 0; // open objects and arrays
+    bool m_afterSibling = false;
 };
 
 } // namespace corvane

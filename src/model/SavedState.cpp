@@ -49,11 +49,11 @@ template <typename Path>
 void writeFingerprint(JsonWriter &out, const Fingerprint &fingerprint, Path path)
 {
     out.beginObject();
-    out.key(QStringLiteral("size"));
+    out.key(QLatin1StringView("size"));
     out.value(fingerprint.size);
-    out.key(QStringLiteral("modified"));
+    out.key(QLatin1StringView("modified"));
     out.value(finite(fingerprint.modified, path));
-    out.key(QStringLiteral("inode"));
+    out.key(QLatin1StringView("inode"));
     out.value(encodedInode(fingerprint.inode));
     out.endObject();
 }
@@ -118,34 +118,46 @@ QMap<QString, PathMap<Value>> readNested(const QJsonValue &value, const QString 
     return result;
 }
 
-} // namespace
-
-QByteArray SavedState::toJson() const
+void writeState(JsonWriter &out, const SavedState &state)
 {
-    JsonWriter out;
     out.beginObject();
 
     out.key(QStringLiteral("profiles"));
     QJsonArray list;
-    for (const Profile &profile : profiles)
+    for (const Profile &profile : state.profiles)
         list.append(profile.toJson());
     out.rawValue(QJsonDocument(list).toJson(QJsonDocument::Compact));
 
     out.key(QStringLiteral("baselines"));
-    writeNested(out, baselines, QStringLiteral("baselines"),
+    writeNested(out, state.baselines, QStringLiteral("baselines"),
                 [&](const Fingerprint &fingerprint, auto path) {
                     writeFingerprint(out, fingerprint,
                                      [&] { return json::memberPath(path(), QStringLiteral("modified")); });
                 });
 
-    if (remoteDates) {
+    if (state.remoteDates) {
         out.key(QStringLiteral("remoteDates"));
-        writeNested(out, *remoteDates, QStringLiteral("remoteDates"),
+        writeNested(out, *state.remoteDates, QStringLiteral("remoteDates"),
                     [&](RemoteDate date, auto path) { out.value(finite(date, path)); });
     }
 
     out.endObject();
+}
+
+} // namespace
+
+QByteArray SavedState::toJson() const
+{
+    JsonWriter out;
+    writeState(out, *this);
     return out.take();
+}
+
+void SavedState::writeJson(const std::function<void(QByteArrayView piece)> &sink) const
+{
+    JsonWriter out(sink);
+    writeState(out, *this);
+    out.finish();
 }
 
 SavedState SavedState::fromJson(const QByteArray &json)

@@ -4,9 +4,11 @@
 #include "model/Profile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -22,6 +24,8 @@ struct SavedState {
     std::optional<QMap<QString, RemoteDates>> remoteDates; // absent, not empty, by default
 
     QByteArray toJson() const;
+    // The same text, handed to sink piece by piece as it is written.
+    void writeJson(const std::function<void(QByteArrayView piece)> &sink) const;
     // Raises SystemError with the decoder's wording.
     static SavedState fromJson(const QByteArray &json);
 

@@ -83,13 +83,12 @@ SavedState StateStore::load() const
 
 void StateStore::save(const SavedState &state) const
 {
-    const QByteArray data = state.toJson();
     const QString path = filePath();
     QSaveFile file(path);
     auto fail = [&] {
         return SystemError(QStringLiteral("Cannot save the file %1: %2").arg(quoted(path), file.errorString()));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fail();
     // Private before the new content takes the file's place.
     if (::fchmod(file.handle(), 0600) != 0) {
@@ -97,10 +96,15 @@ void StateStore::save(const SavedState &state) const
         file.cancelWriting();
         throw SystemError::fromErrno(error, QStringLiteral("Cannot save the file ") + quoted(path));
     }
-    if (file.write(data) != data.size()) {
-        const SystemError error = fail();
+    // Written as it is encoded; a failure on the way leaves the old file.
+    try {
+        state.writeJson([&](QByteArrayView piece) {
+            if (file.write(piece.data(), piece.size()) != piece.size())
+                throw fail();
+        });
+    } catch (...) {
         file.cancelWriting();
-        throw error;
+        throw;
     }
     if (!file.commit())
         throw fail();

@@ -44,9 +44,11 @@ Pipe makePipe()
     return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-// Starts curl with the three descriptors as its standard streams. Every
-// other descriptor of the process is close-on-exec, so the child gets no
-// other run's pipe. Raises SystemError when curl cannot be started.
+// Starts curl with the three descriptors as its standard streams and no
+// other descriptor of the process: every descriptor of the runner is
+// close-on-exec, so no curl gets another run's pipe or files, and anything
+// else above standard error is closed in the child. Raises SystemError when
+// curl cannot be started.
 pid_t spawnCurl(int input, int output, int error)
 {
     posix_spawn_file_actions_t actions;
@@ -66,6 +68,9 @@ pid_t spawnCurl(int input, int output, int error)
     ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
+    // Descriptors this process inherited without close-on-exec, or that a
+    // library opened without it, stay out of curl as well.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     // The child starts with default handling of the signals it must obey and
     // with nothing blocked, whatever the calling thread does.

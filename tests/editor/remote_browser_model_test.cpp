@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -186,6 +187,45 @@ TEST_F(RemoteBrowserModelTest, ListsLazilyAndKeepsListingsAcrossCollapsing)
     EXPECT_TRUE(model->children().at(QStringLiteral("empty")).isEmpty());
 }
 
+// Two folders listed side by side, one collapsed before its listing ends;
+// every announcement shows a whole state: a folder that has left loading
+// already holds its result.
+TEST_F(RemoteBrowserModelTest, ListingsRunSideBySideAndAreAppliedWhenCollapsed)
+{
+    auto model = browser();
+    model->load();
+    ASSERT_TRUE(spinUntil([&] { return model->loading().empty(); }));
+
+    const QStringList folders{QStringLiteral("nested folder"), QStringLiteral("date-tests")};
+    QSet<QString> started;
+    QStringList unsettledAnnouncements;
+    QObject::connect(model.get(), &RemoteBrowserModel::loadingChanged, [&] {
+        for (const QString &folder : folders) {
+            if (model->loading().contains(folder))
+                started.insert(folder);
+            else if (started.contains(folder) && !settled(*model, folder))
+                unsettledAnnouncements << folder;
+        }
+    });
+
+    model->toggle(folders[0]);
+    model->toggle(folders[1]);
+    EXPECT_EQ(model->loading(), (RemoteBrowserModel::Paths{folders[0], folders[1]}));
+    model->toggle(folders[0]);
+    ASSERT_TRUE(spinUntil([&] { return model->loading().empty(); }));
+
+    EXPECT_TRUE(unsettledAnnouncements.isEmpty()) << unsettledAnnouncements.join(", ").toStdString();
+    ASSERT_TRUE(listed(*model, folders[0])) << "applied although collapsed";
+    EXPECT_EQ(model->children().at(folders[0]).size(), 2);
+    ASSERT_TRUE(listed(*model, folders[1]));
+    EXPECT_EQ(model->children().at(folders[1]).size(), 5);
+    EXPECT_EQ(model->expanded(), (RemoteBrowserModel::Paths{RelativePath(), folders[1]}));
+    // The collapsed folder's entries stay out of the rows.
+    for (const RemoteBrowserRow &row : model->rows())
+        EXPECT_FALSE(row.path.startsWith(folders[0] + QLatin1Char('/'))) << row.path.toStdString();
+    EXPECT_EQ(model->rows().size(), 10);
+}
+
 // Cancelled while curl runs, or after the background part has already
 // handed its entries over: either way nothing is stored.
 class CancelTest : public RemoteBrowserModelTest, public ::testing::WithParamInterface<bool> {};
@@ -222,6 +262,39 @@ TEST_P(CancelTest, CancelledListingStoresNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileRunningOrFinished, CancelTest, ::testing::Bool());
+
+// A local-only folder is listed without any server request, so nothing in
+// its listing looks at the handle; the cancel still decides, whether the
+// listing succeeded or failed (the folder was replaced by a link).
+TEST_F(RemoteBrowserModelTest, CancelledLocalOnlyListingStoresNeitherEntriesNorError)
+{
+    for (const bool replacedByLink : {false, true}) {
+        SCOPED_TRACE(replacedByLink ? "replaced by a link" : "a plain folder");
+        const QString folder = replacedByLink ? QStringLiteral("linked-later") : QStringLiteral("plain");
+        makeFolder(local(folder));
+        writeFile(local(folder + QStringLiteral("/inside.txt")), "x");
+
+        auto model = browser(true);
+        model->load();
+        ASSERT_TRUE(spinUntil([&] { return settled(*model, QString()); }));
+        if (replacedByLink) {
+            ASSERT_TRUE(QDir(local(folder)).removeRecursively());
+            ASSERT_EQ(::symlink(QFile::encodeName(local()).constData(), QFile::encodeName(local(folder)).constData()), 0);
+        }
+
+        model->toggle(folder);
+        model->cancel();
+        ASSERT_TRUE(spinUntil([&] { return model->loading().empty(); }));
+        EXPECT_FALSE(listed(*model, folder));
+        EXPECT_FALSE(model->errors().contains(folder));
+
+        // Not cancelled, the same listing stores its outcome.
+        model->load(folder);
+        ASSERT_TRUE(spinUntil([&] { return model->loading().empty(); }));
+        EXPECT_EQ(listed(*model, folder), !replacedByLink);
+        EXPECT_EQ(model->errors().contains(folder), replacedByLink);
+    }
+}
 
 TEST_F(RemoteBrowserModelTest, ModelGoneBeforeItsListingReturnsDropsTheResult)
 {

@@ -151,6 +151,8 @@ TEST(PasswordStoreWithoutServiceTest, EveryOperationFailsWithTheServicesError)
         EXPECT_TRUE(message.startsWith(QLatin1String("Keyring: "))) << message.toStdString();
         EXPECT_TRUE(message.endsWith(QLatin1Char('.'))) << message.toStdString();
         EXPECT_GT(message.size(), 12) << "the service's own message follows the prefix";
+        EXPECT_FALSE(message.contains(QLatin1String("access failed"))) << "the service's error, not a code";
+        EXPECT_FALSE(message.contains(QLatin1String("could not be found"))) << "a missing service is no missing item";
         EXPECT_FALSE(message.contains(QLatin1String("secret"))) << "never shows the password";
     }
 }

@@ -10,12 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <arpa/inet.h>
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -257,4 +266,199 @@ TEST(Run, CancelFromAnotherThreadEndsARunningCurl)
     EXPECT_EQ(temp.entries(), QStringList());
     // The handle stays stopped for every later run.
     EXPECT_THROW(ftp.run(QString(), true), CancellationError);
+}
+
+namespace {
+
+// What a running child of this process looks like from /proc.
+struct ChildView {
+    pid_t pid = 0;
+    QByteArray commandLine; // NUL-separated
+    QByteArray environment;
+    QString executable;
+    QMap<int, QString> targets; // descriptor -> what it refers to
+    quint64 blockedSignals = 0;
+};
+
+QByteArray readProcFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The running curl children of this process.
+QList<pid_t> curlChildren()
+{
+    QList<pid_t> pids;
+    const QString self = QString::number(::getpid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        const QString status = QString::fromUtf8(readProcFile(QStringLiteral("/proc/%1/status").arg(pid)));
+        if (!status.contains(QStringLiteral("\nPPid:\t") + self + QLatin1Char('\n')))
+            continue;
+        char exe[PATH_MAX] = {};
+        const ssize_t n = ::readlink(QStringLiteral("/proc/%1/exe").arg(pid).toUtf8().constData(), exe, sizeof exe - 1);
+        if (n > 0 && QByteArray(exe, n) == "/usr/bin/curl")
+            pids.append(pid);
+    }
+    return pids;
+}
+
+// Waits (without a time limit of interest: a hang fails the test by its
+// ctest timeout) until count curl children run.
+QList<pid_t> waitForCurlChildren(qsizetype count)
+{
+    for (;;) {
+        const QList<pid_t> pids = curlChildren();
+        if (pids.size() >= count)
+            return pids;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+quint64 statusMask(const QString &status, QLatin1String field)
+{
+    const qsizetype at = status.indexOf(QLatin1Char('\n') + field + QLatin1String(":\t"));
+    if (at < 0)
+        return ~quint64(0);
+    return status.mid(at + field.size() + 3, 16).toULongLong(nullptr, 16);
+}
+
+ChildView viewOf(pid_t pid)
+{
+    ChildView view;
+    view.pid = pid;
+    const QString proc = QStringLiteral("/proc/%1").arg(pid);
+    view.commandLine = readProcFile(proc + QStringLiteral("/cmdline"));
+    view.environment = readProcFile(proc + QStringLiteral("/environ"));
+    view.executable = QFile::symLinkTarget(proc + QStringLiteral("/exe"));
+    const QString status = QString::fromUtf8(readProcFile(proc + QStringLiteral("/status")));
+    view.blockedSignals = statusMask(status, QLatin1String("SigBlk"));
+    for (const QString &fd : QDir(proc + QStringLiteral("/fd")).entryList(QDir::Files | QDir::System)) {
+        char target[PATH_MAX] = {};
+        const ssize_t n =
+            ::readlink((proc + QStringLiteral("/fd/") + fd).toUtf8().constData(), target, sizeof target - 1);
+        if (n > 0)
+            view.targets.insert(fd.toInt(), QFile::decodeName(QByteArray(target, n)));
+    }
+    return view;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
+}
+
+} // namespace
+
+TEST(Run, CurlThatStopsReadingItsConfigurationFailsTheRunWithoutKillingTheProcess)
+{
+    // curl gives up at the unknown option and exits long before it has read
+    // a configuration far larger than a pipe holds: the rest of the write
+    // meets a closed pipe, which must be an error, not SIGPIPE.
+    PrivateTempDir temp;
+    const LoopbackPort closed(false);
+    const FTPTransport ftp = transport(loopbackProfile(closed.port()), QStringLiteral("pw"));
+    const QString message = syncErrorOf([&] {
+        ftp.run(QString(), true,
+                {{QStringLiteral("no-such-option"), std::nullopt},
+                 {QStringLiteral("output"), QString(4 * 1024 * 1024, QLatin1Char('x'))}});
+    });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("curl: option --config: error encountered when reading a file")))
+        << message.toStdString();
+    EXPECT_EQ(temp.entries(), QStringList());
+
+    struct sigaction current {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, SIG_IGN) << "SIGPIPE is ignored in the process";
+}
+
+TEST(Run, ChildGetsOnlyItsOwnStreamsAndNeverThePassword)
+{
+    // Two runs at once, each waiting for a greeting that never comes. Each
+    // curl must hold its configuration pipe and its two private files as
+    // standard streams and nothing else of this process (every descriptor
+    // is close-on-exec), see the password in neither its arguments nor its
+    // environment, and start with no signal blocked. This process's own
+    // descriptors of the runs are close-on-exec.
+    PrivateTempDir temp;
+    const LoopbackPort silent(true);
+    const QString password = QStringLiteral("pw-of-the-test");
+    const FTPTransport first = transport(loopbackProfile(silent.port()), password);
+    const FTPTransport second = transport(loopbackProfile(silent.port()), password);
+    const QList<FTPTransport::Option> wait = {{QStringLiteral("connect-timeout"), QStringLiteral("600")}};
+
+    std::thread one([&] { EXPECT_THROW(first.run(QString(), true, wait), CancellationError); });
+    waitForCurlChildren(1);
+    std::thread two([&] { EXPECT_THROW(second.run(QString(), true, wait), CancellationError); });
+    const QList<pid_t> children = waitForCurlChildren(2);
+
+    const QStringList folders = temp.entries();
+    EXPECT_EQ(folders.size(), 2) << folders.join(u' ').toStdString();
+    for (const QString &folder : folders) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^corvane-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                        .match(folder)
+                        .hasMatch())
+            << folder.toStdString();
+        const QString path = temp.path() + QLatin1Char('/') + folder;
+        EXPECT_EQ(modeOf(path), mode_t(0700)) << folder.toStdString();
+        EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("err"), QStringLiteral("out")}));
+        EXPECT_EQ(modeOf(path + QStringLiteral("/out")), mode_t(0600));
+        EXPECT_EQ(modeOf(path + QStringLiteral("/err")), mode_t(0600));
+    }
+
+    const QString tempRoot = QFileInfo(temp.path()).canonicalFilePath();
+    QStringList streamFolders;
+    for (const pid_t pid : children) {
+        const ChildView child = viewOf(pid);
+        SCOPED_TRACE(pid);
+        EXPECT_EQ(child.executable, QStringLiteral("/usr/bin/curl"));
+        EXPECT_EQ(child.commandLine, QByteArray("curl\0--disable\0--config\0-\0", 26));
+        EXPECT_FALSE(child.commandLine.contains(password.toUtf8()));
+        EXPECT_FALSE(child.environment.contains(password.toUtf8()));
+        EXPECT_EQ(child.blockedSignals, 0u) << "no signal blocked, SIGTERM included";
+
+        ASSERT_TRUE(child.targets.contains(0) && child.targets.contains(1) && child.targets.contains(2));
+        EXPECT_TRUE(child.targets[0].startsWith(QStringLiteral("pipe:"))) << child.targets[0].toStdString();
+        const QString out = child.targets[1];
+        const QString err = child.targets[2];
+        EXPECT_TRUE(out.startsWith(tempRoot + QStringLiteral("/corvane-")) && out.endsWith(QStringLiteral("/out")))
+            << out.toStdString();
+        EXPECT_EQ(err.section(QLatin1Char('/'), 0, -2), out.section(QLatin1Char('/'), 0, -2));
+        EXPECT_TRUE(err.endsWith(QStringLiteral("/err"))) << err.toStdString();
+        streamFolders.append(out.section(QLatin1Char('/'), 0, -2));
+        for (auto fd = child.targets.cbegin(); fd != child.targets.cend(); ++fd) {
+            if (fd.key() <= 2)
+                continue;
+            // curl's own sockets are fine; a pipe or one of our files is
+            // a descriptor this process let through.
+            EXPECT_FALSE(fd.value().startsWith(QStringLiteral("pipe:")) || fd.value().startsWith(tempRoot))
+                << "descriptor " << fd.key() << " -> " << fd.value().toStdString();
+        }
+    }
+    EXPECT_NE(streamFolders.value(0), streamFolders.value(1)) << "each run has a folder of its own";
+
+    int ownFiles = 0;
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        if (!QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd).startsWith(tempRoot))
+            continue;
+        ++ownFiles;
+        const QString info = QString::fromUtf8(readProcFile(QStringLiteral("/proc/self/fdinfo/") + fd));
+        const qsizetype at = info.indexOf(QStringLiteral("flags:\t"));
+        ASSERT_GE(at, 0);
+        const quint64 flags = info.mid(at + 7).section(QLatin1Char('\n'), 0, 0).toULongLong(nullptr, 8);
+        EXPECT_NE(flags & O_CLOEXEC, 0u) << "descriptor " << fd.toStdString() << " is not close-on-exec";
+    }
+    EXPECT_EQ(ownFiles, 4) << "out and err of both runs";
+
+    first.control()->cancel();
+    second.control()->cancel();
+    one.join();
+    two.join();
+    EXPECT_EQ(temp.entries(), QStringList());
 }

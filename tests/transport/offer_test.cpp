@@ -24,6 +24,10 @@ TEST(ShouldOffer, ServerCopyMustBeMoreThanASecondNewerThanLocalAndRecordedDates)
         {same + 500, same + 499, false},       // recorded one second before
         {same + 500, same + 498, true},        // recorded two seconds before
         {same + 500, same + 498.9, true},
+        {same + 1.001, std::nullopt, true},     // just over the second
+        {same + 500, same + 600, false},       // recorded later than the server date
+        {same + 1.5, same + 0.4, true},        // both rules hold
+        {same + 1.5, same + 0.5, false},       // the recorded date one second before
         {nan, std::nullopt, false},
         {same + 500, nan, false},
     };

@@ -100,3 +100,57 @@ TEST(DownloadTree, CanonicallyEquivalentLocalNamesAreNotDoubled)
     installed.sort();
     EXPECT_EQ(installed, (QStringList{decomposed + QStringLiteral(".txt"), decomposed + QStringLiteral("/new.txt")}));
 }
+
+TEST(DownloadTree, FailingInstalledCallbackEndsTheWalkAndKeepsTheFile)
+{
+    const LiveFolders folders(QStringLiteral("download-installed-fails"));
+    ASSERT_TRUE(folders.ready());
+    folders.putOnServer(QStringLiteral("a.txt"), "first", kServerDate);
+    folders.putOnServer(QStringLiteral("b.txt"), "second", kServerDate);
+    QStringList report;
+    const auto refuse = [](const QString &, const Fingerprint &) {
+        throw SyncError::message(QStringLiteral("Could not record the download."));
+    };
+    try {
+        folders.transport().downloadTree(QString(), 0, [&](const QString &line) { report.append(line); }, refuse);
+        ADD_FAILURE() << "no error";
+    } catch (const SyncError &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Could not record the download."));
+    }
+    // The first file stays installed, nothing after it is fetched, and no
+    // hidden download is left.
+    ASSERT_EQ(report.size(), 1);
+    const QString first = report.first().mid(QStringLiteral("Downloading ").size());
+    EXPECT_EQ(folders.localEntries(), QStringList{first});
+    EXPECT_EQ(folders.localContent(first), first == QLatin1String("a.txt") ? QByteArray("first") : QByteArray("second"));
+}
+
+// A walk 128 levels down costs the fixture a CWD per component and level,
+// so the limit is reached here through the depth argument: the level at
+// depth 127 is walked, a folder in it (depth 128) ends the whole walk.
+TEST(DownloadTree, DepthLimitLets127LevelsThroughAndStopsAt128)
+{
+    const QString kTooDeep = QStringLiteral("The remote folder is nested more than 128 levels deep.");
+    const LiveFolders folders(QStringLiteral("download-depth"));
+    ASSERT_TRUE(folders.ready());
+    folders.putOnServer(QStringLiteral("top.txt"), "at depth 127", kServerDate);
+    folders.putOnServer(QStringLiteral("sub/below.txt"), "at depth 128", kServerDate);
+
+    Profile topOnly = folders.profile();
+    topOnly.syncSelection = DownloadSelection(PathMap<bool>{{"top.txt", true}});
+    Recorded recorded;
+    folders.transport(topOnly).downloadTree(QString(), 127, recorded.reporter(), recorded.collector());
+    EXPECT_EQ(recorded.installed, QStringList{QStringLiteral("top.txt")});
+
+    const auto walkError = [&](int depth) {
+        try {
+            folders.transport().downloadTree(QString(), depth, recorded.reporter(), recorded.collector());
+        } catch (const SyncError &error) {
+            return error.text();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(walkError(127), kTooDeep) << "entering sub is the 128th level";
+    EXPECT_EQ(walkError(128), kTooDeep);
+    EXPECT_EQ(folders.localEntries(QStringLiteral("sub")), QStringList()) << "nothing below the limit is downloaded";
+}

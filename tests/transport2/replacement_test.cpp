@@ -128,3 +128,21 @@ TEST(ReplaceLocal, ReviewOfACanonicallyEquivalentLocalName)
     ASSERT_EQ(saved.size(), 1);
     EXPECT_TRUE(saved.first().endsWith(QLatin1Char('/') + decomposed));
 }
+
+TEST(ReplaceLocal, StoppedDuringTheDownloadLeavesTheTargetAndNoHiddenFile)
+{
+    const LiveFolders folders(QStringLiteral("replace-stopped"));
+    ASSERT_TRUE(folders.ready());
+    folders.putOnServer(QStringLiteral("page.html"), QByteArray(32 * 1024 * 1024, 's'), kServerDate);
+    folders.putLocally(QStringLiteral("page.html"), "compared local copy", kServerDate - 100);
+    const FTPTransport ftp = folders.transport();
+    const QList<RemoteChange> changes = ftp.newerRemoteFiles(scan(folders.profile()), {}, [](const QString &) {});
+    ASSERT_EQ(changes.size(), 1);
+    {
+        const OnCreate stop(folders.local(), isPartFile, [&] { ftp.control()->cancel(); });
+        EXPECT_THROW(ftp.replaceLocal(changes.first()), CancellationError);
+        EXPECT_TRUE(stop.fired());
+    }
+    EXPECT_EQ(folders.localContent(QStringLiteral("page.html")), QByteArray("compared local copy"));
+    EXPECT_EQ(folders.localEntries(), QStringList{QStringLiteral("page.html")}) << "no backup and no hidden download";
+}

@@ -1,0 +1,175 @@
+#include "engine/AppModel.h"
+
+#include "engine/ModelMessages.h"
+#include "model/Errors.h"
+#include "model/PasswordStore.h"
+
+namespace corvane {
+
+namespace {
+
+// The one profile of a demo model. Its host is a placeholder under a
+// domain reserved for examples.
+Profile sampleProfile()
+{
+    Profile profile;
+    profile.name = QStringLiteral("My website");
+    profile.host = QStringLiteral("ftp.example.com");
+    profile.username = QStringLiteral("webmaster");
+    profile.localFolder = QStringLiteral("/home/you/Projects/website");
+    return profile;
+}
+
+QString loadFailure(const std::exception &error)
+{
+    return QStringLiteral("Could not load saved profiles: ") + localizedDescription(error)
+        + QStringLiteral(". Your saved file has been left untouched.");
+}
+
+} // namespace
+
+AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUuid, QString> sessionPasswords)
+    : m_passwords(std::move(sessionPasswords)), m_demo(demo)
+{
+    if (demo) {
+        m_profiles = {sampleProfile()};
+    } else {
+        try {
+            const StateStore candidate = storeOverride ? std::move(*storeOverride) : StateStore();
+            m_state = candidate.load();
+            m_store = candidate;
+        } catch (const std::exception &error) {
+            // Without a store nothing is ever written, so the file that
+            // failed to load stays exactly as it is.
+            m_alert = loadFailure(error);
+            return;
+        }
+        m_profiles = m_state.profiles;
+    }
+
+    if (!m_profiles.isEmpty())
+        m_selection = m_profiles.first().id;
+    for (const Profile &profile : std::as_const(m_profiles))
+        m_statuses.insert(profile.id, ProfileStatus());
+
+    if (demo)
+        return;
+    // Starting may switch a refused profile off; the list of identifiers to
+    // start is taken first.
+    QList<QUuid> enabled;
+    for (const Profile &profile : std::as_const(m_profiles)) {
+        if (profile.enabled)
+            enabled.append(profile.id);
+    }
+    for (const QUuid &id : std::as_const(enabled))
+        start(id);
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::setSelection(const std::optional<QUuid> &id)
+{
+    if (m_selection == id)
+        return;
+    m_selection = id;
+    Q_EMIT selectionChanged();
+}
+
+void AppModel::setAlert(const std::optional<QString> &text)
+{
+    if (m_alert == text)
+        return;
+    m_alert = text;
+    Q_EMIT alertChanged();
+}
+
+void AppModel::setPresentedReview(const std::optional<RemoteReview> &review)
+{
+    if (m_presentedReview == review)
+        return;
+    m_presentedReview = review;
+    Q_EMIT presentedReviewChanged();
+}
+
+std::optional<Profile> AppModel::profile(const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const Profile &profile : m_profiles) {
+        if (profile.id == *id)
+            return profile;
+    }
+    return std::nullopt;
+}
+
+ProfileStatus AppModel::status(const QUuid &id) const
+{
+    return m_statuses.value(id, ProfileStatus());
+}
+
+QString AppModel::password(const QUuid &id)
+{
+    const auto known = m_passwords.constFind(id);
+    if (known != m_passwords.cend())
+        return *known;
+    const QString secret = PasswordStore::read(id);
+    m_passwords.insert(id, secret);
+    return secret;
+}
+
+bool AppModel::running(const QUuid &id) const
+{
+    return m_jobs.contains(id);
+}
+
+void AppModel::shutdown()
+{
+    const QList<QUuid> running = m_jobs.keys();
+    for (const QUuid &id : running)
+        stopJob(id);
+}
+
+void AppModel::persist()
+{
+    if (m_demo)
+        return;
+    if (!m_store)
+        throw SyncError::message(messages::storageUnavailable());
+    m_state.profiles = m_profiles;
+    m_store->save(m_state);
+}
+
+void AppModel::log(const QUuid &id, const QString &text, bool error)
+{
+    editStatus(id, [&](ProfileStatus &status) {
+        status.activity.prepend(Activity(text, error));
+        if (status.activity.size() > ProfileStatus::kActivityLimit)
+            status.activity.erase(status.activity.begin() + ProfileStatus::kActivityLimit, status.activity.end());
+    });
+}
+
+void AppModel::editStatus(const QUuid &id, const std::function<void(ProfileStatus &)> &change)
+{
+    auto status = m_statuses.find(id);
+    if (status == m_statuses.end())
+        status = m_statuses.insert(id, ProfileStatus());
+    change(*status);
+    Q_EMIT statusesChanged();
+}
+
+void AppModel::removeCheckFailure(const QUuid &id)
+{
+    if (m_checkFailures.remove(id) > 0)
+        Q_EMIT checkFailuresChanged();
+}
+
+Profile *AppModel::storedProfile(const QUuid &id)
+{
+    for (Profile &profile : m_profiles) {
+        if (profile.id == id)
+            return &profile;
+    }
+    return nullptr;
+}
+
+} // namespace corvane

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "engine/BackgroundTask.h"
+#include "engine/Job.h"
+#include "engine/ProfileStatus.h"
+#include "engine/WorkerEvent.h"
+#include "model/Fingerprint.h"
+#include "model/Profile.h"
+#include "model/RelativePath.h"
+#include "model/SavedState.h"
+#include "model/StateStore.h"
+#include "transport/RemoteChange.h"
+#include "transport/TransferControl.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace corvane {
+
+struct AppModelTesting;
+
+// The application model: every profile with its status, the sidebar's
+// selection, the application-wide alert, the pending reviews of newer server
+// files, the failed server checks, the saved state with its store, and the
+// one job of each running profile.
+//
+// It lives on the main thread and is changed only there; each change of a
+// published member is announced by that member's signal. The work it starts
+// (server checks, watch workers, review downloads) runs on background tasks
+// that hold the model weakly and hand their results back to the main
+// thread, where a result counts only while the job that made it still runs.
+// Destroying the model stops nothing: call shutdown() first.
+class AppModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using Paths = std::set<RelativePath>;
+
+    // A normal model loads the saved state from storeOverride, or from the
+    // default store, and starts every enabled profile; a load that fails ends
+    // as the alert, with no store and no profiles. A demo model holds one
+    // sample profile, reads and writes no saved state, never writes to the
+    // keyring and starts nothing. Session passwords are consulted before the
+    // keyring. Raises nothing.
+    explicit AppModel(bool demo = false, std::optional<StateStore> storeOverride = std::nullopt,
+                      QMap<QUuid, QString> sessionPasswords = {});
+    ~AppModel() override;
+
+    AppModel(const AppModel &) = delete;
+    AppModel &operator=(const AppModel &) = delete;
+
+    // --- Published state --------------------------------------------------
+    const QList<Profile> &profiles() const { return m_profiles; }
+    const QMap<QUuid, ProfileStatus> &statuses() const { return m_statuses; }
+    const std::optional<QUuid> &selection() const { return m_selection; }
+    const std::optional<QString> &alert() const { return m_alert; }
+    const QMap<QUuid, RemoteReview> &reviews() const { return m_reviews; }
+    const std::optional<RemoteReview> &presentedReview() const { return m_presentedReview; }
+    const QMap<QUuid, QString> &checkFailures() const { return m_checkFailures; }
+    bool demo() const { return m_demo; }
+
+    // The views set these three directly.
+    void setSelection(const std::optional<QUuid> &id);
+    void setAlert(const std::optional<QString> &text);
+    void setPresentedReview(const std::optional<RemoteReview> &review);
+
+    // --- Lookups ----------------------------------------------------------
+    std::optional<Profile> profile(const std::optional<QUuid> &id) const;
+    // The stored status, or the Paused status (not stored) when there is none.
+    ProfileStatus status(const QUuid &id) const;
+    // The session password, else the keyring's (then kept for the session).
+    // Raises the password store's error.
+    QString password(const QUuid &id);
+    // True exactly while the profile has a job.
+    bool running(const QUuid &id) const;
+
+    // --- Profiles ---------------------------------------------------------
+    // Stores a new or edited profile with its password and, when given, a
+    // fresh baseline; then selects it and starts it when it is enabled.
+    // Raises validation, folder-conflict, keyring and storage errors.
+    void save(const Profile &profile, const QString &password,
+              const std::optional<Baseline> &initialBaseline = std::nullopt);
+    // Forgets the profile, its keyring item, its baseline and server dates.
+    // Raises keyring and storage errors.
+    void remove(const QUuid &id);
+    // Pauses a running profile or resumes a paused one, and saves that
+    // choice; a failed save becomes the alert.
+    void toggle(const QUuid &id);
+    // Starts the profile's job: the initial download it owes, or the server
+    // check before watching. Refusals end in the status and the alert.
+    void start(const QUuid &id);
+
+    // --- Reviews ----------------------------------------------------------
+    // Shows the profile's pending review, or none.
+    void openReview(const QUuid &id);
+    // "Stay paused": pauses the profile as toggle() does.
+    void pauseReview(const QUuid &id);
+    // Stops the profile's job and starts it again with a fresh server check.
+    void retryCheck(const QUuid &id);
+    // Replaces the running job of the profile by its watch worker, without
+    // the server check.
+    void startWithoutCheck(const QUuid &id);
+    // Applies the user's decision on the profile's pending review: the
+    // server dates of the unticked files are acknowledged, the ticked files
+    // are replaced by their server copies, then watching starts.
+    void resolveReview(const QUuid &id, const Paths &selected);
+
+    // Stops every job. Changes no status and saves nothing.
+    void shutdown();
+
+Q_SIGNALS:
+    void profilesChanged();
+    void statusesChanged();
+    void selectionChanged();
+    void alertChanged();
+    void reviewsChanged();
+    void presentedReviewChanged();
+    void checkFailuresChanged();
+
+private:
+    friend struct AppModelTesting;
+
+    // Persistence and the activity log (AppModel.cpp).
+    void persist();
+    void log(const QUuid &id, const QString &text, bool error = false);
+    // Changes fields of the profile's status, storing the Paused status first
+    // when it has none.
+    void editStatus(const QUuid &id, const std::function<void(ProfileStatus &)> &change);
+    void removeCheckFailure(const QUuid &id);
+    Profile *storedProfile(const QUuid &id);
+
+    // Jobs (AppModelJobs.cpp).
+    void refuseStart(const Profile &profile, const QString &message);
+    void stopJob(const QUuid &id);
+    void launchWorker(const Profile &profile, const QString &secret, const QUuid &generation,
+                      const std::shared_ptr<TransferControl> &control);
+    std::function<void(const WorkerEvent &)> workerEvents(const QUuid &id, const QUuid &generation);
+    // The generation rule: whether the profile's job is still the one that
+    // made a result.
+    bool holdsGeneration(const QUuid &id, const QUuid &generation) const;
+    Baseline savedBaseline(const QUuid &id) const;
+    RemoteDates savedRemoteDates(const QUuid &id) const;
+
+    // The server check (AppModelCheck.cpp).
+    BackgroundTask startServerCheck(const Profile &profile, const QString &secret,
+                                    const std::shared_ptr<TransferControl> &control, const QUuid &generation);
+    void showCheckProgress(const QString &folder, const QUuid &id, const QUuid &generation);
+    void finishCheck(const QList<RemoteChange> &changes, const Profile &profile, const QString &secret,
+                     const QUuid &generation, const std::shared_ptr<TransferControl> &control);
+    void failedCheck(const QString &message, const QUuid &id, const QUuid &generation, bool willRetry);
+
+    // Worker reports (AppModelReports.cpp).
+    void receive(const WorkerEvent &event, const QUuid &id);
+    void failedSave(const QUuid &id, const QString &message);
+
+    // Reviews (AppModelReviews.cpp).
+    void showNextReview();
+    void recordRemoteDate(const QString &path, RemoteDate date, const QUuid &id);
+    BackgroundTask startReviewDownload(const Profile &profile, const QString &secret,
+                                       const std::shared_ptr<TransferControl> &control,
+                                       const QList<RemoteChange> &ticked, const QUuid &generation);
+    void applyReplacement(const RemoteChange &change, const Fingerprint &fingerprint, const QUuid &id,
+                          const QUuid &generation);
+
+    QList<Profile> m_profiles;
+    QMap<QUuid, ProfileStatus> m_statuses;
+    std::optional<QUuid> m_selection;
+    std::optional<QString> m_alert;
+    QMap<QUuid, RemoteReview> m_reviews;
+    std::optional<RemoteReview> m_presentedReview;
+    QMap<QUuid, QString> m_checkFailures;
+    SavedState m_state;
+    std::optional<StateStore> m_store;
+    QMap<QUuid, Job> m_jobs;
+    QMap<QUuid, QString> m_passwords;
+    const bool m_demo;
+};
+
+} // namespace corvane

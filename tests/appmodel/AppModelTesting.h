@@ -1,0 +1,45 @@
+#pragma once
+
+// What the tests reach inside the application model: the saved state in
+// memory, and jobs whose results the test hands over itself, so that late
+// and stale reports can be delivered exactly when a test wants them.
+
+#include "engine/AppModel.h"
+
+#include <memory>
+
+namespace corvane {
+
+struct AppModelTesting {
+    static const SavedState &state(const AppModel &model) { return model.m_state; }
+
+    // Gives the profile a job with no task of its own, as after a server
+    // check that has handed over its result, in place of the job it had.
+    // Returns the job's generation.
+    static QUuid installJob(AppModel &model, const QUuid &id)
+    {
+        model.stopJob(id);
+        const QUuid generation = QUuid::createUuid();
+        model.m_jobs.insert(id, Job{generation, BackgroundTask(), std::make_shared<TransferControl>()});
+        return generation;
+    }
+
+    static QUuid generation(const AppModel &model, const QUuid &id) { return model.m_jobs.value(id).generation; }
+
+    // The callback a watch worker of that job would report through.
+    static std::function<void(const WorkerEvent &)> workerEvents(AppModel &model, const QUuid &id,
+                                                                  const QUuid &generation)
+    {
+        return model.workerEvents(id, generation);
+    }
+
+    // What the job's server check hands over when it has compared the server.
+    static void finishCheck(AppModel &model, const QUuid &id, const QList<RemoteChange> &changes,
+                            const QString &secret)
+    {
+        const Job job = model.m_jobs.value(id);
+        model.finishCheck(changes, *model.profile(id), secret, job.generation, job.control);
+    }
+};
+
+} // namespace corvane

@@ -1,0 +1,135 @@
+#include "ModelTestSupport.h"
+
+#include <QEventLoop>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::test {
+
+ModelFolder::ModelFolder()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    char *resolved = ::realpath(QFile::encodeName(m_dir.path()).constData(), nullptr);
+    m_path = QFile::decodeName(resolved);
+    std::free(resolved);
+}
+
+QString ModelFolder::localFolder(const QString &name) const
+{
+    const QString folder = m_path + QLatin1Char('/') + name;
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create " + folder.toStdString());
+    return folder;
+}
+
+void ModelFolder::breakStateFile() const
+{
+    QFile::remove(stateFile());
+    if (!QDir().mkpath(stateFile() + QStringLiteral("/blocked")))
+        throw std::runtime_error("cannot block the state file");
+}
+
+void ModelFolder::repairStateFile() const
+{
+    if (!QDir(stateFile()).removeRecursively())
+        throw std::runtime_error("cannot unblock the state file");
+}
+
+Profile offlineProfile(const QString &localFolder, const QString &name)
+{
+    Profile profile;
+    profile.name = name;
+    profile.host = QStringLiteral("127.0.0.1");
+    profile.port = closedPort();
+    profile.transport = TransferProtocol::ftp;
+    profile.username = QStringLiteral("tester");
+    profile.remoteFolder = QStringLiteral("/site");
+    profile.localFolder = localFolder;
+    return profile;
+}
+
+int closedPort()
+{
+    // A port the system just handed out and took back: nothing listens there.
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("cannot find a free port");
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+void setModified(const QString &path, double secondsSince1970)
+{
+    const double whole = std::floor(secondsSince1970);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(whole), long((secondsSince1970 - whole) * 1e9)}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        throw std::runtime_error("cannot date " + path.toStdString());
+}
+
+bool waitFor(double seconds, const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop slice;
+        QTimer::singleShot(30, &slice, &QEventLoop::quit);
+        slice.exec();
+    }
+    return true;
+}
+
+QStringList activityTexts(const AppModel &model, const QUuid &id)
+{
+    QStringList texts;
+    for (const Activity &line : model.status(id).activity)
+        texts.append(line.text);
+    return texts;
+}
+
+QStringList errorLines(const AppModel &model, const QUuid &id)
+{
+    QStringList texts;
+    for (const Activity &line : model.status(id).activity) {
+        if (line.error)
+            texts.append(line.text);
+    }
+    return texts;
+}
+
+} // namespace corvane::test

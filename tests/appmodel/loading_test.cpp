@@ -1,0 +1,179 @@
+// Building a model: loading the saved state, the load-failure alert, demo
+// mode, and relaunching over the same store.
+
+#include "AppModelTesting.h"
+#include "ModelTestSupport.h"
+#include "TestSupport.h"
+
+#include "engine/AppModel.h"
+#include "model/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret");
+const QString kStorageUnavailable =
+    QStringLiteral("Profile storage is unavailable. Restart the app after correcting the startup error.");
+
+QString saveFailure(AppModel &model, const Profile &profile, const QString &password)
+{
+    try {
+        model.save(profile, password, Baseline());
+    } catch (const std::exception &error) {
+        return localizedDescription(error);
+    }
+    return QString();
+}
+
+TEST(AppModelLoading, UndecodableFileIsLeftAloneAndEverySaveFails)
+{
+    ModelFolder folder;
+    const QByteArray broken = QByteArrayLiteral("{\"profiles\": [{\"id\": tru");
+    writeFile(folder.stateFile(), broken);
+    QString decoderError;
+    try {
+        SavedState::fromJson(broken);
+    } catch (const std::exception &error) {
+        decoderError = localizedDescription(error);
+    }
+    ASSERT_FALSE(decoderError.isEmpty());
+
+    Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")));
+    profile.enabled = true;
+    AppModel model(false, folder.store(), {{profile.id, kPassword}});
+
+    EXPECT_EQ(model.alert(), QStringLiteral("Could not load saved profiles: ") + decoderError
+                                 + QStringLiteral(". Your saved file has been left untouched."));
+    EXPECT_TRUE(model.profiles().isEmpty());
+    EXPECT_FALSE(model.selection());
+    EXPECT_TRUE(model.statuses().isEmpty());
+
+    // Creating a profile, and then its pause and resume, all meet the
+    // missing store; the file keeps its bytes throughout.
+    EXPECT_EQ(saveFailure(model, profile, kPassword), kStorageUnavailable);
+    EXPECT_TRUE(model.profiles().isEmpty());
+    EXPECT_FALSE(model.running(profile.id));
+    EXPECT_EQ(readFile(folder.stateFile()), broken);
+
+    model.setAlert(std::nullopt);
+    model.toggle(profile.id); // no such profile: nothing happens
+    EXPECT_FALSE(model.alert());
+    EXPECT_EQ(readFile(folder.stateFile()), broken);
+}
+
+TEST(AppModelLoading, StoreWithoutFileGivesEmptyModelAndFirstSaveCreatesIt)
+{
+    ModelFolder folder;
+    const Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")));
+    AppModel model(false, folder.store(), {{profile.id, kPassword}});
+    EXPECT_FALSE(model.alert());
+    EXPECT_TRUE(model.profiles().isEmpty());
+    EXPECT_FALSE(model.selection());
+    EXPECT_FALSE(QFile::exists(folder.stateFile()));
+
+    model.save(profile, kPassword, Baseline());
+    const SavedState saved = folder.store().load();
+    ASSERT_EQ(saved.profiles.size(), 1);
+    EXPECT_EQ(saved.profiles.first().id, profile.id);
+    EXPECT_EQ(model.selection(), profile.id);
+}
+
+TEST(AppModelLoading, RelaunchLoadsSavedDataWithFreshStatusesAndStartsEnabledProfiles)
+{
+    ModelFolder folder;
+    Profile paused = offlineProfile(folder.localFolder(QStringLiteral("paused")), QStringLiteral("Paused one"));
+    Profile enabled = offlineProfile(folder.localFolder(QStringLiteral("enabled")), QStringLiteral("Enabled one"));
+    enabled.enabled = true;
+    const QMap<QUuid, QString> passwords{{paused.id, QStringLiteral("a")}, {enabled.id, QStringLiteral("b")}};
+    const Baseline baseline{{QStringLiteral("index.html"), Fingerprint{12, 1000.5, 77}}};
+
+    SavedState before;
+    {
+        AppModel first(false, folder.store(), passwords);
+        first.save(paused, QStringLiteral("a"), baseline);
+        first.save(enabled, QStringLiteral("b"), Baseline());
+        ASSERT_TRUE(first.running(enabled.id));
+        before = AppModelTesting::state(first);
+        first.shutdown();
+    }
+
+    AppModel second(false, folder.store(), passwords);
+    EXPECT_FALSE(second.alert());
+    EXPECT_EQ(second.profiles(), before.profiles);
+    EXPECT_EQ(AppModelTesting::state(second), before);
+    EXPECT_EQ(second.selection(), paused.id);
+
+    const ProfileStatus idle = second.status(paused.id);
+    EXPECT_EQ(idle.title, QStringLiteral("Paused"));
+    EXPECT_EQ(idle.detail, QStringLiteral("Changes will wait until you start watching."));
+    EXPECT_TRUE(idle.activity.isEmpty());
+    EXPECT_FALSE(second.running(paused.id));
+
+    EXPECT_TRUE(second.running(enabled.id));
+    EXPECT_EQ(second.status(enabled.id).title, QStringLiteral("Checking server"));
+    EXPECT_EQ(activityTexts(second, enabled.id),
+              QStringList{QStringLiteral("Checking for newer server files before watching resumes.")});
+
+    second.shutdown();
+    EXPECT_FALSE(second.running(enabled.id));
+    EXPECT_EQ(second.status(enabled.id).title, QStringLiteral("Checking server")); // shutdown changes no status
+    second.shutdown();                                                             // and a second call finds nothing
+}
+
+TEST(AppModelLoading, DemoModelHoldsTheSampleProfileAndWritesNothing)
+{
+    ModelFolder folder;
+    AppModel model(true);
+    ASSERT_EQ(model.profiles().size(), 1);
+    const Profile sample = model.profiles().first();
+    EXPECT_EQ(sample.name, QStringLiteral("My website"));
+    EXPECT_EQ(sample.username, QStringLiteral("webmaster"));
+    EXPECT_EQ(sample.localFolder, QStringLiteral("/home/you/Projects/website"));
+    EXPECT_FALSE(sample.enabled);
+    EXPECT_EQ(model.selection(), sample.id);
+    EXPECT_EQ(model.status(sample.id).title, QStringLiteral("Paused"));
+    EXPECT_FALSE(model.running(sample.id));
+    EXPECT_FALSE(model.alert());
+
+    // Saving succeeds in memory only; the password is known from then on.
+    Profile edited = sample;
+    edited.localFolder = folder.localFolder(QStringLiteral("demo"));
+    model.save(edited, QStringLiteral("demo password"), Baseline());
+    EXPECT_EQ(model.password(sample.id), QStringLiteral("demo password"));
+    EXPECT_EQ(model.profiles().first().localFolder, edited.localFolder);
+}
+
+TEST(AppModelLoading, ReleasedModelDropsWhatItsTasksStillHandOver)
+{
+    ModelFolder folder;
+    Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")));
+    profile.enabled = true;
+    auto model = std::make_unique<AppModel>(false, folder.store(), QMap<QUuid, QString>{{profile.id, kPassword}});
+    model->save(profile, kPassword, Baseline());
+    ASSERT_TRUE(model->running(profile.id));
+    const QByteArray saved = readFile(folder.stateFile());
+
+    // Released without shutdown(): its server check goes on, fails at once
+    // against the closed port and hands its failure to the main thread,
+    // where no model is left to take it.
+    model.reset();
+    waitFor(1, [] { return false; });
+    EXPECT_EQ(readFile(folder.stateFile()), saved);
+}
+
+TEST(AppModelLoading, LookupsWithoutAStoredValue)
+{
+    AppModel model(true);
+    EXPECT_FALSE(model.profile(std::nullopt));
+    EXPECT_FALSE(model.profile(QUuid::createUuid()));
+
+    const QUuid unknown = QUuid::createUuid();
+    EXPECT_EQ(model.status(unknown).title, QStringLiteral("Paused"));
+    EXPECT_FALSE(model.statuses().contains(unknown));
+}
+
+} // namespace
