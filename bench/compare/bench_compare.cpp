@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,12 +37,16 @@ QString folderName(int i)
     return QStringLiteral("folder-%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-void writeDatedFile(const QString &path, const QByteArray &content)
+void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         throw SystemError(QStringLiteral("cannot write ") + path);
-    file.close();
+}
+
+void writeDatedFile(const QString &path, const QByteArray &content)
+{
+    writeFile(path, content);
     const struct timespec times[2] = {{time_t(kDate), 0}, {time_t(kDate), 0}};
     if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
         throw SystemError(QStringLiteral("cannot date ") + path);
@@ -94,7 +99,7 @@ QStringList bareRuns(const FTPTransport &ftp)
 double shellRound(const QStringList &configurations, const QString &work)
 {
     for (qsizetype i = 0; i < configurations.size(); ++i)
-        writeDatedFile(work + QStringLiteral("/run-") + QString::number(i), configurations[i].toUtf8());
+        writeFile(work + QStringLiteral("/run-") + QString::number(i), configurations[i].toUtf8());
     const QString script = QStringLiteral(
         "i=0; while [ $i -lt %1 ]; do "
         "/usr/bin/curl --disable --config - <\"$0/run-$i\" >\"$0/out\" 2>\"$0/err\" || exit 1; "
@@ -150,13 +155,19 @@ int benchmark()
         if (!changes.isEmpty())
             throw SystemError(QStringLiteral("the tree is not in sync"));
 
+        if (runs != configurations.size())
+            std::printf("note: newerRemoteFiles made %d curl runs, the bare loop makes %lld\n", runs,
+                        static_cast<long long>(configurations.size()));
+
         const double viaShell = shellRound(configurations, work.path());
         transportTotal += viaTransport;
         shellTotal += viaShell;
         std::printf("round %d: newerRemoteFiles %.3f s with %d curl runs, curl loop %.3f s, ratio %.3f\n", round,
                     viaTransport, runs, viaShell, viaTransport / viaShell);
     }
-    std::printf("ratio over %d rounds: %.3fx (target at most 1.15x)\n", kRounds, transportTotal / shellTotal);
+    const double ratio = transportTotal / shellTotal;
+    std::printf("over %d rounds: newerRemoteFiles %.3f s, curl loop %.3f s, ratio %.3fx (target at most 1.15x: %s)\n",
+                kRounds, transportTotal, shellTotal, ratio, ratio <= 1.15 ? "met" : "NOT met");
     return 0;
 }
 

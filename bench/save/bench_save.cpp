@@ -93,6 +93,16 @@ double timePlainWrite(const QString &path, const QByteArray &data)
     return seconds(timer);
 }
 
+// Encoding alone, the text handed to a sink that only counts it.
+double timeEncoding(const SavedState &state)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype size = 0;
+    state.writeJson([&](QByteArrayView piece) { size += piece.size(); });
+    return seconds(timer);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -113,9 +123,11 @@ void benchmark(int entries, bool withDates)
     timePlainWrite(plainPath, bytes);
     std::vector<double> saves;
     std::vector<double> writes;
+    std::vector<double> encodings;
     for (int round = 0; round < kRounds; ++round) {
         saves.push_back(timeSave(store, state));
         writes.push_back(timePlainWrite(plainPath, bytes));
+        encodings.push_back(timeEncoding(state));
     }
     if (store.load() != state)
         throw SystemError(QStringLiteral("the saved state does not read back"));
@@ -123,10 +135,10 @@ void benchmark(int entries, bool withDates)
     const double saveTime = median(saves);
     const double writeTime = median(writes);
     const double ratio = saveTime / writeTime;
-    std::printf("%7d entries%s (%5.2f MB): save %7.2f ms, write and rename %7.2f ms (medians of %d), "
-                "ratio %.2fx (target at most 3x: %s)\n",
+    std::printf("%7d entries%s (%5.2f MB): save %7.2f ms (encoding %6.2f ms), write and rename %6.2f ms "
+                "(medians of %d), ratio %.2fx (target at most 3x: %s)\n",
                 entries, withDates ? " and dates" : "          ", double(bytes.size()) / 1e6, saveTime * 1000,
-                writeTime * 1000, kRounds, ratio, ratio <= 3 ? "met" : "NOT met");
+                median(encodings) * 1000, writeTime * 1000, kRounds, ratio, ratio <= 3 ? "met" : "NOT met");
     std::fflush(stdout);
 }
 

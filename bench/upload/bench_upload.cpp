@@ -45,6 +45,28 @@ void writeFile(const QString &path, const QByteArray &data)
         throw SystemError(QStringLiteral("cannot write ") + path);
 }
 
+// Sessions the fixture has opened so far, from its command log: one per curl run.
+int sessionsSoFar()
+{
+    QFile log(qEnvironmentVariable("FTP_FIXTURE_LOG"));
+    if (!log.open(QIODevice::ReadOnly))
+        throw SystemError(QStringLiteral("cannot read the fixture's log"));
+    return int(log.readAll().count("FTP session opened"));
+}
+
+// Both ways must have put every file on the server, under its own name.
+void checkServerCopies(const QString &folder)
+{
+    const QString served = qEnvironmentVariable("FTP_FIXTURE_SITE") + QLatin1Char('/') + folder;
+    for (int i = 0; i < kUploads; ++i) {
+        QFile file(served + QLatin1Char('/') + fileName(i));
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != content(i))
+            throw SystemError(QStringLiteral("the server has no right copy of ") + folder + QLatin1Char('/') + fileName(i));
+    }
+    if (QDir(served).entryList(QDir::Files | QDir::Hidden).size() != kUploads)
+        throw SystemError(QStringLiteral("the server folder %1 holds other files too").arg(folder));
+}
+
 double seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
@@ -145,14 +167,26 @@ int benchmark()
 
     double viaTransport = 0;
     double viaShell = 0;
+    int transportRuns = 0;
+    int shellRuns = 0;
     for (int first = 0; first < kUploads; first += kBatch) {
+        const int beforeTransport = sessionsSoFar();
         viaTransport += transportBatch(ftp, transportFolder, fingerprints, first);
+        const int beforeShell = sessionsSoFar();
         viaShell += shellBatch(work.path(), first);
+        transportRuns += beforeShell - beforeTransport;
+        shellRuns += sessionsSoFar() - beforeShell;
     }
+    checkServerCopies(transportFolder);
+    checkServerCopies(shellFolder);
+
+    const double ratio = viaTransport / viaShell;
     std::printf("%d uploads of small files, each followed by its server date, in batches of %d\n", kUploads, kBatch);
-    std::printf("FTPTransport: %.3f s (%.1f ms per file)\n", viaTransport, viaTransport * 1000 / kUploads);
-    std::printf("curl loop:    %.3f s (%.1f ms per file)\n", viaShell, viaShell * 1000 / kUploads);
-    std::printf("ratio: %.3fx (target at most 1.15x)\n", viaTransport / viaShell);
+    std::printf("FTPTransport: %.3f s (%.1f ms per file, %d curl runs)\n", viaTransport,
+                viaTransport * 1000 / kUploads, transportRuns);
+    std::printf("curl loop:    %.3f s (%.1f ms per file, %d curl runs)\n", viaShell, viaShell * 1000 / kUploads,
+                shellRuns);
+    std::printf("ratio: %.3fx (target at most 1.15x: %s)\n", ratio, ratio <= 1.15 ? "met" : "NOT met");
     return 0;
 }
 

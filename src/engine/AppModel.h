@@ -83,6 +83,10 @@ public:
     bool running(const QUuid &id) const;
 
     // --- Profiles ---------------------------------------------------------
+    // These operations and those of the reviews take the identifier by
+    // value: callers pass identifiers out of the model's own lists and
+    // reviews, which the operations change while they still need it.
+
     // Stores a new or edited profile with its password and, when given, a
     // fresh baseline; then selects it and starts it when it is enabled.
     // Raises validation, folder-conflict, keyring and storage errors.
@@ -90,28 +94,28 @@ public:
               const std::optional<Baseline> &initialBaseline = std::nullopt);
     // Forgets the profile, its keyring item, its baseline and server dates.
     // Raises keyring and storage errors.
-    void remove(const QUuid &id);
+    void remove(QUuid id);
     // Pauses a running profile or resumes a paused one, and saves that
     // choice; a failed save becomes the alert.
-    void toggle(const QUuid &id);
+    void toggle(QUuid id);
     // Starts the profile's job: the initial download it owes, or the server
     // check before watching. Refusals end in the status and the alert.
-    void start(const QUuid &id);
+    void start(QUuid id);
 
     // --- Reviews ----------------------------------------------------------
     // Shows the profile's pending review, or none.
-    void openReview(const QUuid &id);
+    void openReview(QUuid id);
     // "Stay paused": pauses the profile as toggle() does.
-    void pauseReview(const QUuid &id);
+    void pauseReview(QUuid id);
     // Stops the profile's job and starts it again with a fresh server check.
-    void retryCheck(const QUuid &id);
+    void retryCheck(QUuid id);
     // Replaces the running job of the profile by its watch worker, without
     // the server check.
-    void startWithoutCheck(const QUuid &id);
+    void startWithoutCheck(QUuid id);
     // Applies the user's decision on the profile's pending review: the
     // server dates of the unticked files are acknowledged, the ticked files
     // are replaced by their server copies, then watching starts.
-    void resolveReview(const QUuid &id, const Paths &selected);
+    void resolveReview(QUuid id, const Paths &selected);
 
     // Stops every job. Changes no status and saves nothing.
     void shutdown();

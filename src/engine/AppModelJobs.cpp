@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-void AppModel::start(const QUuid &id)
+void AppModel::start(QUuid id)
 {
     if (m_jobs.contains(id))
         return;

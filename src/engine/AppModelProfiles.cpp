@@ -103,7 +103,7 @@ void AppModel::save(const Profile &given, const QString &password, const std::op
         start(valid.id);
 }
 
-void AppModel::remove(const QUuid &id)
+void AppModel::remove(QUuid id)
 {
     if (!m_demo)
         PasswordStore::remove(id);
@@ -127,7 +127,7 @@ void AppModel::remove(const QUuid &id)
         setSelection(m_profiles.isEmpty() ? std::nullopt : std::optional<QUuid>(m_profiles.first().id));
 }
 
-void AppModel::toggle(const QUuid &id)
+void AppModel::toggle(QUuid id)
 {
     Profile *stored = storedProfile(id);
     if (!stored)

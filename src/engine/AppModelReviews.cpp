@@ -23,25 +23,25 @@ void AppModel::showNextReview()
     setSelection(offered.id);
 }
 
-void AppModel::openReview(const QUuid &id)
+void AppModel::openReview(QUuid id)
 {
     const auto review = m_reviews.constFind(id);
     setPresentedReview(review == m_reviews.cend() ? std::nullopt : std::optional<RemoteReview>(*review));
 }
 
-void AppModel::pauseReview(const QUuid &id)
+void AppModel::pauseReview(QUuid id)
 {
     if (running(id))
         toggle(id);
 }
 
-void AppModel::retryCheck(const QUuid &id)
+void AppModel::retryCheck(QUuid id)
 {
     stopJob(id);
     start(id);
 }
 
-void AppModel::startWithoutCheck(const QUuid &id)
+void AppModel::startWithoutCheck(QUuid id)
 {
     const std::optional<Profile> found = profile(id);
     // Skipping the comparison replaces a running job; it never starts a
@@ -60,7 +60,7 @@ void AppModel::startWithoutCheck(const QUuid &id)
     log(id, QStringLiteral("Server comparison skipped by your choice; pending local edits may replace remote copies."));
 }
 
-void AppModel::resolveReview(const QUuid &id, const Paths &selected)
+void AppModel::resolveReview(QUuid id, const Paths &selected)
 {
     const auto pending = m_reviews.constFind(id);
     if (pending == m_reviews.cend())

@@ -5,12 +5,42 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 
 namespace corvane {
 
 namespace {
+
+// The work waiting for the main thread. Each post queues one item here and
+// one call of runNext() on the application object, so both queues advance
+// together and order holds also across nested event loops. The work itself
+// crosses threads under this lock, not inside Qt's call object.
+struct PendingWork {
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+};
+
+PendingWork &pendingWork()
+{
+    static PendingWork *work = new PendingWork; // never destroyed: tasks may post during exit
+    return *work;
+}
+
+void runNext()
+{
+    PendingWork &pending = pendingWork();
+    std::function<void()> fn;
+    {
+        std::lock_guard lock(pending.mutex);
+        if (pending.queue.empty())
+            return;
+        fn = std::move(pending.queue.front());
+        pending.queue.pop_front();
+    }
+    fn();
+}
 
 struct Completion {
     std::mutex mutex;
@@ -31,7 +61,12 @@ void MainThread::post(std::function<void()> fn)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || !fn)
         return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    PendingWork &pending = pendingWork();
+    {
+        std::lock_guard lock(pending.mutex);
+        pending.queue.push_back(std::move(fn));
+    }
+    QMetaObject::invokeMethod(app, &runNext, Qt::QueuedConnection);
 }
 
 bool MainThread::await(std::function<void()> fn, std::stop_token stop)

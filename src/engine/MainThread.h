@@ -7,10 +7,10 @@ namespace corvane {
 
 // Hands work from background tasks to the application's main thread.
 //
-// Both hand-overs go through one FIFO queue (the application object's posted
-// events), so a callback posted before an awaited one runs before it. When no
-// application object exists the work is dropped: nothing runs on a main
-// thread that is gone.
+// Both hand-overs go through one FIFO queue, drained one item per event
+// posted to the application object, so a callback posted before an awaited
+// one runs before it. When no application object exists the work is
+// dropped: nothing runs on a main thread that is gone.
 class MainThread {
 public:
     // Queues fn for the main thread and returns at once.

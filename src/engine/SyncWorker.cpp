@@ -6,8 +6,6 @@
 #include "model/Scan.h"
 #include "transport/FTPTransport.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

@@ -1,15 +1,11 @@
 #include "model/JsonWriter.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace corvane {
 namespace {
@@ -21,28 +17,10 @@ bool isPlain(char16_t unit)
 }
 
 // Copies the leading plain units of chars[0, size) to out, one byte each, and
-// returns how many there are. Bytes after those may be overwritten too, never
-// beyond out[size - 1].
+// returns how many there are.
 qsizetype copyPlain(const char16_t *chars, qsizetype size, char *out)
 {
     qsizetype done = 0;
-#if defined(__SSE2__)
-    // Eight units at a time. Narrowed with signed saturation, units of 0x80
-    // and above become bytes of 0x80 and above or zero, none of them plain.
-    const __m128i control = _mm_set1_epi8(0x1F);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    for (; done + 8 <= size; done += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + done));
-        const __m128i bytes = _mm_packus_epi16(units, units);
-        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
-        const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, control));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + done), bytes);
-        const unsigned mask = unsigned(_mm_movemask_epi8(plain)) & 0xFF;
-        if (mask != 0xFF)
-            return done + std::countr_one(mask);
-    }
-#endif
     for (; done < size && isPlain(chars[done]); ++done)
         out[done] = char(chars[done]);
     return done;
@@ -62,11 +40,13 @@ void JsonWriter::grow(qsizetype count)
 {
     if (m_sink) {
         finish();
-        if (m_out.size() < count)
+        if (m_capacity < count)
             m_out.resize(std::max(count, kPieceSize));
-        return;
+    } else {
+        m_out.resize(std::max(m_capacity * 2, m_size + count + 4096));
     }
-    m_out.resize(std::max(m_out.size() * 2, m_size + count + 4096));
+    m_data = m_out.data();
+    m_capacity = m_out.size();
 }
 
 void JsonWriter::finish()
@@ -86,6 +66,8 @@ void JsonWriter::put(QByteArrayView bytes)
 QByteArray JsonWriter::take()
 {
     m_out.truncate(m_size);
+    m_data = nullptr;
+    m_capacity = 0;
     m_size = 0;
     m_depth = 0;
     m_afterSibling = false;
@@ -143,7 +125,7 @@ void JsonWriter::value(bool flag)
 void JsonWriter::value(int64_t number)
 {
     separate();
-    constexpr qsizetype capacity = 24; // "-9223372036854775808" and more
+    constexpr qsizetype capacity = 20; // "-9223372036854775808"
     char *const out = room(capacity);
     m_size += std::to_chars(out, out + capacity, number).ptr - out;
 }
@@ -151,6 +133,15 @@ void JsonWriter::value(int64_t number)
 void JsonWriter::value(double number)
 {
     Q_ASSERT(std::isfinite(number));
+    // Whole numbers below 2^53 that do not end in a zero: to_chars writes
+    // their digits (the shortest form; scientific is longer without zeros).
+    if (number > -0x1p53 && number < 0x1p53) {
+        const auto whole = int64_t(number);
+        if (double(whole) == number && whole % 10 != 0) {
+            value(whole);
+            return;
+        }
+    }
     separate();
     constexpr qsizetype capacity = 32; // "-2.2250738585072014e-308" is the longest
     char *const out = room(capacity);

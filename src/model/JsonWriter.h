@@ -10,9 +10,9 @@
 
 namespace corvane {
 
-// Writes compact JSON straight into one UTF-8 buffer. The saved state is
-// rewritten after every upload, so its large maps are written this way
-// rather than built as a QJsonObject first.
+// Writes compact JSON straight into a UTF-8 buffer, whole or handed on in
+// pieces. The saved state is rewritten after every upload, so its large
+// maps are written this way rather than built as a QJsonObject first.
 class JsonWriter {
 public:
     // Takes each piece of the text; may raise, which ends the writing.
@@ -61,9 +61,9 @@ private:
     // advances m_size past what it puts there.
     char *room(qsizetype count)
     {
-        if (m_out.size() - m_size < count)
+        if (m_capacity - m_size < count)
             grow(count);
-        return m_out.data() + m_size;
+        return m_data + m_size;
     }
     void grow(qsizetype count);
     void put(char byte)
@@ -83,10 +83,12 @@ private:
     void appendString(QStringView text);
     void appendEscaped(QStringView text);
 
-    // Allocated ahead: the JSON not yet taken is its first m_size bytes.
+    // Allocated ahead: the JSON not yet handed over is its first m_size bytes.
     QByteArray m_out;
-    Sink m_sink;
+    char *m_data = nullptr; // m_out's bytes and their number
+    qsizetype m_capacity = 0;
     qsizetype m_size = 0;
+    Sink m_sink;
     int m_depth = 0; // open objects and arrays
     bool m_afterSibling = false;
 };

@@ -94,7 +94,18 @@ void writeNested(JsonWriter &out, const QMap<QString, PathMap<Value>> &maps, con
     for (auto profile = maps.cbegin(); profile != maps.cend(); ++profile) {
         out.key(profile.key());
         out.beginObject();
-        for (const auto &[relative, value] : profile.value()) {
+        // Large maps lie scattered in memory: the walk runs a few entries
+        // ahead, so that their nodes and paths are fetched while earlier
+        // entries are written.
+        const PathMap<Value> &entries = profile.value();
+        auto ahead = entries.begin();
+        for (int i = 0; i < 16 && ahead != entries.end(); ++i)
+            ++ahead;
+        for (const auto &[relative, value] : entries) {
+            if (ahead != entries.end()) {
+                __builtin_prefetch(ahead->first.text().constData());
+                ++ahead;
+            }
             out.key(relative.text());
             write(value, [&] { return entryPath(path, profile.key(), relative); });
         }

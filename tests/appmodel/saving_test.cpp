@@ -156,6 +156,42 @@ TEST(AppModelSaving, TwoEnabledProfilesCannotShareALocalFolder)
     model.shutdown();
 }
 
+TEST(AppModelSaving, ResumeIsRefusedWhileAnotherRunningProfileWatchesTheFolder)
+{
+    ModelFolder folder;
+    const QString shared = folder.localFolder(QStringLiteral("site"));
+    Profile first = offlineProfile(shared, QStringLiteral("First"));
+    first.enabled = true;
+    const Profile second = offlineProfile(shared, QStringLiteral("Second"));
+    AppModel model(false, folder.store(), {{first.id, kPassword}, {second.id, kPassword}});
+    model.save(first, kPassword, Baseline());
+    model.save(second, kPassword, Baseline());
+    // The first one waits for a review of newer server files.
+    AppModelTesting::installJob(model, first.id);
+    AppModelTesting::finishCheck(model, first.id, {RemoteChange{QStringLiteral("a.txt"), Fingerprint{1, 10, 100}, 50, false}},
+                                 kPassword);
+    ASSERT_TRUE(model.reviews().contains(first.id));
+
+    const QString refusal = QStringLiteral("This folder is already being watched by another profile.");
+    model.toggle(second.id);
+    EXPECT_FALSE(model.running(second.id));
+    EXPECT_EQ(model.status(second.id).title, QStringLiteral("Needs attention"));
+    EXPECT_EQ(model.status(second.id).detail, refusal);
+    EXPECT_TRUE(model.status(second.id).failed);
+    EXPECT_EQ(model.alert(), refusal);
+    EXPECT_TRUE(model.status(second.id).activity.isEmpty());
+    // Not a refusal about the selection: the resume stays switched on.
+    EXPECT_TRUE(model.profile(second.id)->enabled);
+    EXPECT_TRUE(folder.store().load().profiles.value(1).enabled);
+    EXPECT_TRUE(model.reviews().contains(first.id));
+
+    model.pauseReview(first.id);
+    model.toggle(second.id); // it has no job: this resumes it
+    EXPECT_TRUE(model.running(second.id));
+    EXPECT_EQ(model.status(second.id).title, QStringLiteral("Checking server"));
+    model.shutdown();
+}
+
 TEST(AppModelSaving, PauseIsSavedSoTheNextLaunchDoesNotStartTheProfile)
 {
     ModelFolder folder;
@@ -185,6 +221,26 @@ TEST(AppModelSaving, PauseIsSavedSoTheNextLaunchDoesNotStartTheProfile)
     AppModel again(false, folder.store(), passwords);
     EXPECT_TRUE(again.running(profile.id));
     again.shutdown();
+}
+
+TEST(AppModelSaving, RemovingByAnIdentifierTheModelHoldsForgetsOnlyThatProfile)
+{
+    // The views hand the model identifiers straight out of its own lists;
+    // removing the first profile moves the next one into its place.
+    ModelFolder folder;
+    AppModel model(true);
+    const Profile sample = model.profiles().first();
+    const Profile second = offlineProfile(folder.localFolder(QStringLiteral("second")), QStringLiteral("Second"));
+    model.save(second, QStringLiteral("second password"), Baseline());
+
+    model.remove(model.profiles().first().id);
+
+    ASSERT_EQ(model.profiles().size(), 1);
+    EXPECT_EQ(model.profiles().first().id, second.id);
+    EXPECT_FALSE(model.statuses().contains(sample.id));
+    EXPECT_TRUE(model.statuses().contains(second.id));
+    EXPECT_EQ(model.password(second.id), QStringLiteral("second password"));
+    EXPECT_EQ(model.selection(), second.id);
 }
 
 TEST(AppModelSaving, RefusedResumeOfAnEmptySelectionSwitchesOffAgain)

@@ -116,4 +116,40 @@ TEST_F(NewerServerCopy, FailedSaveDuringTheReviewDownloadIsReportedOnceAndEndsIt
     EXPECT_FALSE(model.checkFailures().contains(id()));
 }
 
+TEST_F(NewerServerCopy, LocalEditAfterTheComparisonStopsTheReviewDownloadUntilTheCheckIsRetried)
+{
+    AppModel &model = *m_model;
+    // A new size under the old date: still older than the server copy.
+    writeFile(localFile(), QByteArrayLiteral("edited after the comparison"));
+    setModified(localFile(), 1000);
+    model.resolveReview(id(), {QStringLiteral("page.txt")});
+
+    ASSERT_TRUE(waitFor(15, [&] { return model.checkFailures().contains(id()); }))
+        << model.status(id()).title.toStdString() << ": " << model.status(id()).detail.toStdString();
+    const QString failure = model.checkFailures().value(id());
+    EXPECT_EQ(failure, QStringLiteral("page.txt changed locally after the comparison. Review it again before "
+                                      "replacing it."));
+    const ProfileStatus status = model.status(id());
+    EXPECT_EQ(status.title, QStringLiteral("Server check needs attention"));
+    EXPECT_EQ(status.detail,
+              failure + QStringLiteral(" Uploads remain paused. Retry the server check to review the latest versions."));
+    EXPECT_TRUE(status.failed);
+    EXPECT_EQ(errorLines(model, id()), QStringList{failure});
+    EXPECT_EQ(readFile(localFile()), QByteArrayLiteral("edited after the comparison"));
+    // The job stays without a task: nothing watches and nothing retries.
+    EXPECT_TRUE(model.running(id()));
+    EXPECT_FALSE(activityTexts(model, id()).contains(QStringLiteral("Watching started.")));
+
+    model.retryCheck(id());
+    EXPECT_FALSE(model.checkFailures().contains(id()));
+    EXPECT_EQ(model.status(id()).title, QStringLiteral("Checking server"));
+    EXPECT_EQ(activityTexts(model, id()).value(0),
+              QStringLiteral("Checking for newer server files before watching resumes."));
+    // The server copy was never acknowledged: it is offered again, now as
+    // changed on both sides.
+    ASSERT_TRUE(waitFor(15, [&] { return model.reviews().contains(id()) || model.checkFailures().contains(id()); }));
+    ASSERT_TRUE(model.reviews().contains(id())) << model.checkFailures().value(id()).toStdString();
+    EXPECT_TRUE(model.reviews().value(id()).changes.value(0).bothChanged);
+}
+
 } // namespace

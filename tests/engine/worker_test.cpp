@@ -110,20 +110,24 @@ TEST(SyncWorker, NewFilesGoUpOnTheSecondPassInCodePointOrderOfTheirComposedPaths
     LiveFolders folders(QStringLiteral("worker-new-files"));
     REQUIRE_FIXTURE(folders);
     // "e\u0301" is "é" decomposed: composed, it sorts after "f.txt"; as
-    // written it would sort before. Upper case sorts before lower case.
+    // written it would sort before. Upper case sorts before lower case. A
+    // character beyond U+FFFF sorts after U+FF21, although its first UTF-16
+    // unit (a surrogate, U+D83D) is the smaller one.
     const QString decomposed = QStringLiteral("e\u0301.txt");
-    const QStringList written = {QStringLiteral("a.txt"), QStringLiteral("f.txt"), decomposed,
-                                 QStringLiteral("c/d.txt"), QStringLiteral("B.txt")};
+    const QString fullWidth = QStringLiteral("\uFF21.txt");
+    const QString beyondPlane0 = QStringLiteral("\U0001F600.txt");
+    const QStringList written = {QStringLiteral("a.txt"), QStringLiteral("f.txt"), decomposed, beyondPlane0,
+                                 QStringLiteral("c/d.txt"), fullWidth, QStringLiteral("B.txt")};
     for (const QString &path : written)
         folders.putLocally(path, ("content of " + path).toUtf8(), kLocalDate);
 
     WorkerRun run(folders.profile(), folders.transport().password(), {});
     ASSERT_TRUE(run.waitForLine(30, kWatching)) << run.lines().join(QLatin1Char('\n')).toStdString();
 
-    QStringList expected = {queued(5), queued(5)};
-    for (const QString &path :
-         {QStringLiteral("B.txt"), QStringLiteral("a.txt"), QStringLiteral("c/d.txt"), QStringLiteral("f.txt"), decomposed})
-        expected += uploadLines(path, 5);
+    QStringList expected = {queued(7), queued(7)};
+    for (const QString &path : {QStringLiteral("B.txt"), QStringLiteral("a.txt"), QStringLiteral("c/d.txt"),
+                                QStringLiteral("f.txt"), decomposed, fullWidth, beyondPlane0})
+        expected += uploadLines(path, 7);
     expected.append(kWatching);
     EXPECT_EQ(run.lines(), expected);
 
@@ -257,6 +261,80 @@ TEST(SyncWorker, FailedUploadEndsThePassAndTheNextPassGoesOnWithTheReadyFiles)
     expected += {QStringLiteral("baseline: a.txt, b.txt, c.txt"), kWatching};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(folders.transport().run(QStringLiteral("b.txt")), "b.txt");
+}
+
+// The receiver has handled `uploaded` before the worker asks for the file's
+// server date: removing the server copy right then makes that query fail,
+// which costs the file its `remoteDate` and nothing else.
+TEST(SyncWorker, FailedDateQueryAfterAnUploadIsPassedOverQuietly)
+{
+    const QString name = QStringLiteral("worker-date-query");
+    LiveFolders folders(name);
+    REQUIRE_FIXTURE(folders);
+    folders.putLocally(QStringLiteral("a.txt"), "a", kLocalDate);
+    folders.putLocally(QStringLiteral("b.txt"), "b", kLocalDate);
+    const std::string serverCopy = serverPath(name, QStringLiteral("a.txt")).toStdString();
+    bool removed = false;
+
+    WorkerRun run(folders.profile(), folders.transport().password(), {}, [&](WorkerRun &, const WorkerEvent &event) {
+        if (describe(event) == QStringLiteral("uploaded: a.txt"))
+            removed = std::filesystem::remove(serverCopy);
+    });
+    ASSERT_TRUE(run.waitForLine(30, kWatching)) << run.lines().join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_TRUE(removed);
+    QStringList expected = {queued(2), queued(2), uploading(QStringLiteral("a.txt"), 2),
+                            QStringLiteral("uploaded: a.txt")};
+    expected += uploadLines(QStringLiteral("b.txt"), 2);
+    expected.append(kWatching);
+    EXPECT_EQ(run.lines(), expected);
+}
+
+// The local folder goes away after the first pass and comes back unchanged
+// during the retry wait: the failed scan leaves the previous scan as it was,
+// so the waiting file is ready at once. It goes away once more after the
+// upload: that good pass has brought the retry delay back to 5 seconds.
+TEST(SyncWorker, FailedScanKeepsThePreviousScanAndAGoodPassResetsTheRetryDelay)
+{
+    LiveFolders folders(QStringLiteral("worker-failed-scan"));
+    REQUIRE_FIXTURE(folders);
+    folders.putLocally(QStringLiteral("page.txt"), "page", kLocalDate);
+    const std::filesystem::path local = QFile::encodeName(folders.local()).toStdString();
+    const std::filesystem::path away = local.string() + ".away";
+    QStringList renameFailures;
+    const auto moveFolder = [&](const std::filesystem::path &from, const std::filesystem::path &to) {
+        std::error_code error;
+        std::filesystem::rename(from, to, error);
+        if (error)
+            renameFailures.append(QString::fromStdString(error.message()));
+    };
+
+    WorkerRun run(folders.profile(), folders.transport().password(), {},
+                  [&](WorkerRun &r, const WorkerEvent &event) {
+                      const QString line = describe(event);
+                      if ((line == queued(1) && r.count(line) == 1) || line == QStringLiteral("uploaded: page.txt"))
+                          moveFolder(local, away);
+                      else if (line.startsWith(QStringLiteral("status: Waiting to retry")))
+                          moveFolder(away, local);
+                  });
+    ASSERT_TRUE(run.waitForLine(60, kWatching)) << run.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(renameFailures.isEmpty()) << renameFailures.join(QLatin1Char('\n')).toStdString();
+
+    const QStringList lines = run.lines();
+    const qsizetype failure = lines.indexOf(QRegularExpression(QStringLiteral("error: .*")));
+    ASSERT_GE(failure, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    const QString error = lines.at(failure).mid(QStringLiteral("error: ").size());
+    const QStringList retry = {QStringLiteral("error: ") + error,
+                               QStringLiteral("status: Waiting to retry | %1 Retrying in 5 seconds. | 0").arg(error)};
+
+    QStringList expected = {queued(1)};
+    expected += retry;
+    expected += queued(1);
+    expected += uploadLines(QStringLiteral("page.txt"), 1);
+    expected += retry;
+    expected.append(kWatching);
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(folders.transport().run(QStringLiteral("page.txt")), "page");
 }
 
 // A server that refuses the login, in either phase: the error line, then the
