@@ -1,11 +1,16 @@
 #include "model/JsonWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane {
 namespace {
@@ -17,10 +22,29 @@ bool isPlain(char16_t unit)
 }
 
 // Copies the leading plain units of chars[0, size) to out, one byte each, and
-// returns how many there are.
+// returns how many there are. Bytes after those may be overwritten too, never
+// beyond out[size - 1].
 qsizetype copyPlain(const char16_t *chars, qsizetype size, char *out)
 {
     qsizetype done = 0;
+#if defined(__SSE2__)
+    // Eight units at a time. Narrowed with unsigned saturation, units of 0x80
+    // and above become bytes of 0x80 and above, which the signed comparison
+    // with 0x1F sees as negative: none of them is plain.
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; done + 8 <= size; done += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + done));
+        const __m128i bytes = _mm_packus_epi16(units, units);
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+        const __m128i plain = _mm_andnot_si128(special, _mm_cmpgt_epi8(bytes, control));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + done), bytes);
+        const unsigned mask = unsigned(_mm_movemask_epi8(plain)) & 0xFF;
+        if (mask != 0xFF)
+            return done + std::countr_one(mask);
+    }
+#endif
     for (; done < size && isPlain(chars[done]); ++done)
         out[done] = char(chars[done]);
     return done;

@@ -82,7 +82,16 @@ QList<RemoteEntry> FTPTransport::parseMLSD(const QString &text)
     return entries;
 }
 
-QList<RemoteEntry> FTPTransport::parseLIST(const QString &text)
+namespace {
+
+// A LIST answer read: its plain files and folders, and whether the server
+// showed any name beginning with "." at all, links included.
+struct ListAnswer {
+    QList<RemoteEntry> entries;
+    bool showsDotNames = false;
+};
+
+ListAnswer readLIST(const QString &text)
 {
     const QRegularExpression unix(
         QStringLiteral(R"(^([d\-l])[rwxstST\-]{9}[+@.]?\s+\d+\s+\S+\s+\S+\s+\d+\s+\S+\s+\d+\s+\S+\s(.*)$)"),
@@ -91,7 +100,7 @@ QList<RemoteEntry> FTPTransport::parseLIST(const QString &text)
         QStringLiteral(R"(^\d{2}-\d{2}-\d{2,4}\s+\d{1,2}:\d{2}(?:AM|PM)\s+(<DIR>|\d+)\s+(.*)$)"),
         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
 
-    QList<RemoteEntry> entries;
+    ListAnswer answer;
     for (const QString &line : listingLines(text)) {
         if (line.startsWith(QLatin1String("total ")))
             continue;
@@ -99,10 +108,13 @@ QList<RemoteEntry> FTPTransport::parseLIST(const QString &text)
         bool directory = false;
         if (const QRegularExpressionMatch match = unix.match(line); match.hasMatch()) {
             const QString type = match.captured(1);
-            if (type == QLatin1String("l"))
-                continue;
-            directory = type == QLatin1String("d");
             name = match.captured(2);
+            if (type == QLatin1String("l")) {
+                // "name -> target": a dot-link shows that LIST hides no dot-names.
+                answer.showsDotNames = answer.showsDotNames || name.startsWith(QLatin1Char('.'));
+                continue;
+            }
+            directory = type == QLatin1String("d");
         } else if (const QRegularExpressionMatch match = windows.match(line); match.hasMatch()) {
             directory = match.captured(1).toUpper() == QLatin1String("<DIR>");
             name = match.captured(2);
@@ -112,11 +124,19 @@ QList<RemoteEntry> FTPTransport::parseLIST(const QString &text)
         }
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
-        if (!validName(name))
+        if (!FTPTransport::validName(name))
             throw unsafeFilename();
-        entries += RemoteEntry{name, directory, std::nullopt, false};
+        answer.showsDotNames = answer.showsDotNames || name.startsWith(QLatin1Char('.'));
+        answer.entries += RemoteEntry{name, directory, std::nullopt, false};
     }
-    return entries;
+    return answer;
+}
+
+} // namespace
+
+QList<RemoteEntry> FTPTransport::parseLIST(const QString &text)
+{
+    return readLIST(text).entries;
 }
 
 QList<RemoteEntry> FTPTransport::list(const QString &path) const
@@ -142,27 +162,25 @@ QList<RemoteEntry> FTPTransport::list(const QString &path) const
 
     // The cross-check: MLSD reports a symbolic link as the kind of its
     // target, LIST marks it as a link, so only names LIST shows are kept.
-    QList<RemoteEntry> plain;
+    ListAnswer plain;
     try {
         const std::optional<QString> text = decodeUtf8(run(path, true));
         if (!text)
             return *machine;
-        plain = parseLIST(*text);
+        plain = readLIST(*text);
     } catch (const Error &) {
         return *machine;
     }
 
     QSet<QString> shown;
-    bool showsDotNames = false;
-    for (const RemoteEntry &entry : plain) {
+    for (const RemoteEntry &entry : std::as_const(plain.entries))
         shown.insert(nfc(entry.name));
-        showsDotNames = showsDotNames || entry.name.startsWith(QLatin1Char('.'));
-    }
     // Many servers leave dot-files out of a plain LIST while MLSD shows them;
-    // when LIST shows none at all, MLSD's dot-files are kept.
+    // when LIST shows none at all (not even as a link), MLSD's dot-files are
+    // kept.
     QList<RemoteEntry> entries;
     for (const RemoteEntry &entry : std::as_const(*machine)) {
-        const bool hiddenByList = !showsDotNames && entry.name.startsWith(QLatin1Char('.'));
+        const bool hiddenByList = !plain.showsDotNames && entry.name.startsWith(QLatin1Char('.'));
         if (hiddenByList || shown.contains(nfc(entry.name)))
             entries += entry;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Fingerprint.h"
+#include "model/RelativePath.h"
 #include "model/SavedState.h"
 
 #include <QList>
@@ -16,7 +17,13 @@ struct RemoteChange {
     RemoteDate remoteDate = 0; // seconds since 2001
     bool bothChanged = false;
 
-    friend bool operator==(const RemoteChange &, const RemoteChange &) = default;
+    // Paths are compared as Unicode text: canonically equivalent spellings
+    // are the same path.
+    friend bool operator==(const RemoteChange &a, const RemoteChange &b)
+    {
+        return RelativePath(a.path) == RelativePath(b.path) && a.local == b.local && a.remoteDate == b.remoteDate
+            && a.bothChanged == b.bothChanged;
+    }
 };
 
 // The pending review of one profile; changes sorted by path in file-manager order.

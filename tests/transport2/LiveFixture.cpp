@@ -102,6 +102,13 @@ void LiveFolders::makeServerFolder(const QString &path) const
     std::filesystem::create_directories(fsPath(m_serverFolder + QLatin1Char('/') + path));
 }
 
+void LiveFolders::linkOnServer(const QString &path, const QString &target) const
+{
+    const std::filesystem::path link = fsPath(m_serverFolder + QLatin1Char('/') + path);
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(fsPath(target), link);
+}
+
 void LiveFolders::putLocally(const QString &path, const QByteArray &content, double secondsSince1970) const
 {
     writeDated(local(path), content, secondsSince1970);

@@ -41,6 +41,8 @@ public:
     // Puts a file on the server, dated secondsSince1970.
     void putOnServer(const QString &path, const QByteArray &content, double secondsSince1970) const;
     void makeServerFolder(const QString &path) const;
+    // A symbolic link on the server at path, pointing at target as written.
+    void linkOnServer(const QString &path, const QString &target) const;
     // A local file, dated secondsSince1970.
     void putLocally(const QString &path, const QByteArray &content, double secondsSince1970) const;
 
