@@ -9,6 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${CORVANE_SANITIZE:-}" ]; then
   export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$root/build-$CORVANE_SANITIZE}
 fi
+if [ "${CORVANE_SANITIZE:-}" = thread ]; then
+  # Qt and GLib are not instrumented: see the file for what it leaves out.
+  export TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp ${TSAN_OPTIONS:-}"
+fi
 build=${CORVANE_BUILD_DIR:-$root/build}
 
 "$root/scripts/build.sh"

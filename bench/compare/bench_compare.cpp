@@ -7,16 +7,18 @@
 //
 // Run through tests/fixture/with_fixture.sh --no-throttle.
 
+#include "BenchFixture.h"
+#include "BenchSupport.h"
+#include "CurlLoop.h"
+
 #include "model/Errors.h"
 #include "model/Scan.h"
 #include "transport/FTPTransport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include <sys/stat.h>
 
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
 
@@ -35,13 +38,6 @@ constexpr double kDate = 1'700'000'000;
 QString folderName(int i)
 {
     return QStringLiteral("folder-%1").arg(i, 3, 10, QLatin1Char('0'));
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        throw SystemError(QStringLiteral("cannot write ") + path);
 }
 
 void writeDatedFile(const QString &path, const QByteArray &content)
@@ -64,15 +60,6 @@ void buildTree(const QString &serverFolder, const QString &localFolder)
                                QByteArray("content ") + QByteArray::number(folder * kFilesPerFolder + file));
         }
     }
-}
-
-// Sessions the fixture has opened so far, from its command log.
-int sessionsSoFar()
-{
-    QFile log(qEnvironmentVariable("FTP_FIXTURE_LOG"));
-    if (!log.open(QIODevice::ReadOnly))
-        throw SystemError(QStringLiteral("cannot read the fixture's log"));
-    return int(log.readAll().count("FTP session opened"));
 }
 
 // The configuration texts of every curl run the comparison must make.
@@ -100,44 +87,21 @@ double shellRound(const QStringList &configurations, const QString &work)
 {
     for (qsizetype i = 0; i < configurations.size(); ++i)
         writeFile(work + QStringLiteral("/run-") + QString::number(i), configurations[i].toUtf8());
-    const QString script = QStringLiteral(
-        "i=0; while [ $i -lt %1 ]; do "
-        "/usr/bin/curl --disable --config - <\"$0/run-$i\" >\"$0/out\" 2>\"$0/err\" || exit 1; "
-        "i=$((i + 1)); done").arg(configurations.size());
-
-    QElapsedTimer timer;
-    timer.start();
-    QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, work});
-    shell.waitForFinished(-1);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
-        throw SystemError(QStringLiteral("the curl loop failed: ") + QString::fromUtf8(shell.readAllStandardError()));
-    return seconds;
+    return runCurlLoop(work, {QStringLiteral("run")}, 0, configurations.size());
 }
 
 int benchmark()
 {
-    bool ok = false;
-    const int port = qEnvironmentVariable("FTP_FIXTURE_PORT").toInt(&ok);
-    if (!ok) {
-        std::fputs("Run this through tests/fixture/with_fixture.sh --no-throttle.\n", stderr);
+    const std::optional<BenchFixture> fixture = BenchFixture::fromEnvironment();
+    if (!fixture)
         return 2;
-    }
     QTemporaryDir local;
     QTemporaryDir work;
     const QString localFolder = QFileInfo(local.path()).canonicalFilePath();
-    buildTree(qEnvironmentVariable("FTP_FIXTURE_SITE") + QStringLiteral("/bench-compare"), localFolder);
+    buildTree(fixture->site + QStringLiteral("/bench-compare"), localFolder);
 
-    Profile profile;
-    profile.name = QStringLiteral("Benchmark");
-    profile.host = QStringLiteral("127.0.0.1");
-    profile.port = port;
-    profile.transport = TransferProtocol::ftp;
-    profile.username = qEnvironmentVariable("FTP_FIXTURE_USER");
-    profile.remoteFolder = QStringLiteral("/site/bench-compare");
-    profile.localFolder = localFolder;
-    const FTPTransport ftp(profile, qEnvironmentVariable("FTP_FIXTURE_PASSWORD"), std::make_shared<TransferControl>());
+    const Profile profile = fixture->profile(QStringLiteral("/site/bench-compare"), localFolder);
+    const FTPTransport ftp(profile, fixture->password, std::make_shared<TransferControl>());
     const Baseline baseline = scan(profile);
     const QStringList configurations = bareRuns(ftp);
 
@@ -146,12 +110,12 @@ int benchmark()
     double transportTotal = 0;
     double shellTotal = 0;
     for (int round = 1; round <= kRounds; ++round) {
-        const int sessionsBefore = sessionsSoFar();
+        const int sessionsBefore = fixture->sessionsSoFar();
         QElapsedTimer timer;
         timer.start();
         const QList<RemoteChange> changes = ftp.newerRemoteFiles(baseline, {}, [](const QString &) {});
-        const double viaTransport = double(timer.nsecsElapsed()) / 1e9;
-        const int runs = sessionsSoFar() - sessionsBefore;
+        const double viaTransport = secondsSince(timer);
+        const int runs = fixture->sessionsSoFar() - sessionsBefore;
         if (!changes.isEmpty())
             throw SystemError(QStringLiteral("the tree is not in sync"));
 
@@ -175,11 +139,5 @@ int benchmark()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    try {
-        return benchmark();
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "Benchmark failed: %s\n", qPrintable(debugDescription(error)));
-        return 1;
-    }
+    return benchmarkMain(argc, argv, benchmark);
 }

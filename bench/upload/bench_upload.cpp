@@ -5,21 +5,25 @@
 //
 // Run through tests/fixture/with_fixture.sh --no-throttle.
 
+#include "BenchFixture.h"
+#include "BenchSupport.h"
+#include "CurlLoop.h"
+
 #include "model/Errors.h"
 #include "model/Fingerprint.h"
 #include "transport/FTPTransport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <cstdio>
 
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
 
@@ -38,26 +42,10 @@ QByteArray content(int i)
     return QByteArray("content of ") + fileName(i).toUtf8() + '\n';
 }
 
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
-        throw SystemError(QStringLiteral("cannot write ") + path);
-}
-
-// Sessions the fixture has opened so far, from its command log: one per curl run.
-int sessionsSoFar()
-{
-    QFile log(qEnvironmentVariable("FTP_FIXTURE_LOG"));
-    if (!log.open(QIODevice::ReadOnly))
-        throw SystemError(QStringLiteral("cannot read the fixture's log"));
-    return int(log.readAll().count("FTP session opened"));
-}
-
 // Both ways must have put every file on the server, under its own name.
-void checkServerCopies(const QString &folder)
+void checkServerCopies(const BenchFixture &fixture, const QString &folder)
 {
-    const QString served = qEnvironmentVariable("FTP_FIXTURE_SITE") + QLatin1Char('/') + folder;
+    const QString served = fixture.site + QLatin1Char('/') + folder;
     for (int i = 0; i < kUploads; ++i) {
         QFile file(served + QLatin1Char('/') + fileName(i));
         if (!file.open(QIODevice::ReadOnly) || file.readAll() != content(i))
@@ -65,11 +53,6 @@ void checkServerCopies(const QString &folder)
     }
     if (QDir(served).entryList(QDir::Files | QDir::Hidden).size() != kUploads)
         throw SystemError(QStringLiteral("the server folder %1 holds other files too").arg(folder));
-}
-
-double seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 // The transport's way: upload, then ask for the server date.
@@ -83,7 +66,7 @@ double transportBatch(const FTPTransport &ftp, const QString &folder, const QLis
         ftp.upload(path, fingerprints[i]);
         ftp.modificationDate(path);
     }
-    return seconds(timer);
+    return secondsSince(timer);
 }
 
 // Writes the configuration texts the transport generates for the same two
@@ -109,50 +92,23 @@ void writeConfigurations(const FTPTransport &ftp, const QString &folder, const Q
     }
 }
 
-// The same curl runs from a plain shell loop, output and errors to files.
+// The same curl runs from a plain shell loop.
 double shellBatch(const QString &configs, int first)
 {
-    const QString script = QStringLiteral(
-        "i=$1; while [ $i -lt $2 ]; do "
-        "/usr/bin/curl --disable --config - <\"$0/up-$i\" >\"$0/out\" 2>\"$0/err\" || exit 1; "
-        "/usr/bin/curl --disable --config - <\"$0/date-$i\" >\"$0/out\" 2>\"$0/err\" || exit 1; "
-        "i=$((i + 1)); done");
-    QElapsedTimer timer;
-    timer.start();
-    QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), script, configs, QString::number(first), QString::number(first + kBatch)});
-    shell.waitForFinished(-1);
-    const double elapsed = seconds(timer);
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
-        QFile err(configs + QStringLiteral("/err"));
-        err.open(QIODevice::ReadOnly);
-        throw SystemError(QStringLiteral("the curl loop failed: ") + QString::fromUtf8(err.readAll()));
-    }
-    return elapsed;
+    return runCurlLoop(configs, {QStringLiteral("up"), QStringLiteral("date")}, first, first + kBatch);
 }
 
 int benchmark()
 {
-    bool ok = false;
-    const int port = qEnvironmentVariable("FTP_FIXTURE_PORT").toInt(&ok);
-    if (!ok) {
-        std::fputs("Run this through tests/fixture/with_fixture.sh --no-throttle.\n", stderr);
+    const std::optional<BenchFixture> fixture = BenchFixture::fromEnvironment();
+    if (!fixture)
         return 2;
-    }
     QTemporaryDir local;
     QTemporaryDir work;
     const QString localFolder = QFileInfo(local.path()).canonicalFilePath();
 
-    Profile profile;
-    profile.name = QStringLiteral("Benchmark");
-    profile.host = QStringLiteral("127.0.0.1");
-    profile.port = port;
-    profile.transport = TransferProtocol::ftp;
-    profile.username = qEnvironmentVariable("FTP_FIXTURE_USER");
-    profile.remoteFolder = QStringLiteral("/site");
-    profile.localFolder = localFolder;
-    const FTPTransport ftp(profile, qEnvironmentVariable("FTP_FIXTURE_PASSWORD"), std::make_shared<TransferControl>());
+    const FTPTransport ftp(fixture->profile(QStringLiteral("/site"), localFolder), fixture->password,
+                           std::make_shared<TransferControl>());
 
     const QString transportFolder = QStringLiteral("bench/transport");
     const QString shellFolder = QStringLiteral("bench/curl-loop");
@@ -170,15 +126,15 @@ int benchmark()
     int transportRuns = 0;
     int shellRuns = 0;
     for (int first = 0; first < kUploads; first += kBatch) {
-        const int beforeTransport = sessionsSoFar();
+        const int beforeTransport = fixture->sessionsSoFar();
         viaTransport += transportBatch(ftp, transportFolder, fingerprints, first);
-        const int beforeShell = sessionsSoFar();
+        const int beforeShell = fixture->sessionsSoFar();
         viaShell += shellBatch(work.path(), first);
         transportRuns += beforeShell - beforeTransport;
-        shellRuns += sessionsSoFar() - beforeShell;
+        shellRuns += fixture->sessionsSoFar() - beforeShell;
     }
-    checkServerCopies(transportFolder);
-    checkServerCopies(shellFolder);
+    checkServerCopies(*fixture, transportFolder);
+    checkServerCopies(*fixture, shellFolder);
 
     const double ratio = viaTransport / viaShell;
     std::printf("%d uploads of small files, each followed by its server date, in batches of %d\n", kUploads, kBatch);
@@ -194,11 +150,5 @@ int benchmark()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    try {
-        return benchmark();
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "Benchmark failed: %s\n", qPrintable(debugDescription(error)));
-        return 1;
-    }
+    return benchmarkMain(argc, argv, benchmark);
 }

@@ -90,8 +90,9 @@ TEST(SavedStateTest, RoundTripIsExact)
 
     // Bit for bit: == alone would let -0.0 pass for 0.0.
     const QString key = uuidText(state.profiles[0].id);
-    for (const auto &[path, fingerprint] : state.baselines[key]) {
-        const Fingerprint &back = decoded.baselines[key].at(path);
+    const Baseline decodedBaseline = decoded.baselines.value(key);
+    for (const auto &[path, fingerprint] : state.baselines.value(key)) {
+        const Fingerprint &back = decodedBaseline.at(path);
         EXPECT_EQ(back.size, fingerprint.size) << path.text().toStdString();
         EXPECT_EQ(std::signbit(back.modified), std::signbit(fingerprint.modified));
         EXPECT_EQ(back.modified, fingerprint.modified) << path.text().toStdString();

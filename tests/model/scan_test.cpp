@@ -3,6 +3,7 @@
 #include "model/ScanTestHook.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
+#include "UnprivilegedChild.h"
 
 #include <QFile>
 
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
@@ -212,40 +212,22 @@ TEST_F(ScanTest, UnreadableSubfolderIsAnError)
     }
     // Permission bits do not stop root: scan as an unprivileged user in a child.
     ASSERT_EQ(::chmod(encoded(root.path()).constData(), 0755), 0);
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        QByteArray report;
-        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
-            report = "SKIP";
-        } else {
+    std::optional<QByteArray> report;
+    ASSERT_NO_FATAL_FAILURE(test::runAsNobody(
+        [this]() -> std::optional<QByteArray> {
             try {
                 const Baseline result = scan(profile);
-                report = "OK " + keys(result).join(',').toUtf8();
+                return "OK " + keys(result).join(',').toUtf8();
             } catch (const SystemError &error) {
-                report = error.localizedDescription().toUtf8();
+                return error.localizedDescription().toUtf8();
             } catch (const std::exception &error) {
-                report = QByteArray("other: ") + error.what();
+                return QByteArray("other: ") + error.what();
             }
-        }
-        [[maybe_unused]] const ssize_t written = ::write(channel[1], report.constData(), size_t(report.size()));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (report == "SKIP")
+        },
+        report));
+    if (!report)
         GTEST_SKIP() << "cannot switch to an unprivileged user here";
-    EXPECT_EQ(QString::fromUtf8(report), expected);
+    EXPECT_EQ(QString::fromUtf8(*report), expected);
 }
 
 // The hooks below change the tree at one moment of the scan.

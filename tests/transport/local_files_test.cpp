@@ -4,6 +4,7 @@
 // canonically equivalent to the server's.
 
 #include "TransportTestSupport.h"
+#include "UnprivilegedChild.h"
 
 #include "model/Errors.h"
 #include "transport/LocalFiles.h"
@@ -17,15 +18,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
 namespace localfiles = corvane::localfiles;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 QByteArray encoded(const QString &path)
 {
@@ -103,51 +101,33 @@ TEST_F(LocalFiles, InstallWithoutHardLinksRenamesButStillNeverReplaces)
     ASSERT_EQ(::chmod(encoded(m_dir.path()).constData(), 0755), 0);
     const QString shared = path("shared");
     ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_EQ(::chown(encoded(shared).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(encoded(shared).constData(), test::kNobody, test::kNobody), 0);
     // Owned by root and unreadable to the child: link(2) answers EPERM.
     write(shared + "/new.part", "downloaded", 0600);
     write(shared + "/kept.part", "downloaded", 0600);
     write(shared + "/kept.txt", "local work", 0644);
 
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        QByteArray report;
-        if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) {
-            report = "SKIP";
-        } else if (::link(encoded(shared + "/new.part").constData(), encoded(shared + "/probe").constData()) == 0
-                   || errno != EPERM) {
-            report = "SKIP";
-        } else {
+    std::optional<QByteArray> report;
+    ASSERT_NO_FATAL_FAILURE(test::runAsNobody(
+        [&shared]() -> std::optional<QByteArray> {
+            if (::link(encoded(shared + "/new.part").constData(), encoded(shared + "/probe").constData()) == 0
+                || errno != EPERM)
+                return std::nullopt;
             try {
                 const auto result = [](localfiles::Install install) {
                     return install == localfiles::Install::installed ? QByteArray("installed") : QByteArray("exists");
                 };
-                report = result(localfiles::installWithoutReplacing(shared + "/new.part", shared + "/new.txt")) + ' '
+                return result(localfiles::installWithoutReplacing(shared + "/new.part", shared + "/new.txt")) + ' '
                     + result(localfiles::installWithoutReplacing(shared + "/kept.part", shared + "/kept.txt"));
             } catch (const std::exception &error) {
-                report = QByteArray("error: ") + error.what();
+                return QByteArray("error: ") + error.what();
             }
-        }
-        [[maybe_unused]] const ssize_t written = ::write(channel[1], report.constData(), size_t(report.size()));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (report == "SKIP")
+        },
+        report));
+    if (!report)
         GTEST_SKIP() << "link(2) does not refuse for an unprivileged user here";
 
-    EXPECT_EQ(QString::fromUtf8(report), QStringLiteral("installed exists"));
+    EXPECT_EQ(QString::fromUtf8(*report), QStringLiteral("installed exists"));
     EXPECT_EQ(content(shared + "/new.txt"), QByteArray("downloaded"));
     EXPECT_FALSE(QFileInfo::exists(shared + "/new.part")) << "renamed, not linked";
     EXPECT_EQ(content(shared + "/kept.txt"), QByteArray("local work"));
