@@ -1,6 +1,7 @@
 #include "checks/CheckFiles.h"
 
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,6 @@ namespace corvane::checks {
 
 namespace {
 
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
 std::filesystem::path fsPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -36,7 +32,7 @@ QString resolvedTemporaryFolder()
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(QFile::encodeName(folder).constData(), nullptr),
                                                                &std::free);
     if (!resolved)
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot resolve the temporary folder ") + quoted(folder));
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot resolve the temporary folder ") + quotedPath(folder));
     return QFile::decodeName(resolved.get());
 }
 
@@ -45,14 +41,14 @@ void createFolders(const QString &path)
     std::error_code error;
     std::filesystem::create_directories(fsPath(path), error);
     if (error)
-        throw SystemError::fromErrno(error.value(), QStringLiteral("Cannot create the folder ") + quoted(path));
+        throw SystemError::fromErrno(error.value(), QStringLiteral("Cannot create the folder ") + quotedPath(path));
 }
 
 void writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
-        throw SystemError(QStringLiteral("Cannot write the file %1: %2").arg(quoted(path), file.errorString()));
+        throw SystemError(QStringLiteral("Cannot write the file %1: %2").arg(quotedPath(path), file.errorString()));
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &data)
@@ -60,27 +56,22 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw SystemError(QStringLiteral("Cannot save the file %1: %2").arg(quoted(path), file.errorString()));
+        throw SystemError(QStringLiteral("Cannot save the file %1: %2").arg(quotedPath(path), file.errorString()));
 }
 
 void createSymbolicLink(const QString &destination, const QString &path)
 {
     if (::symlink(QFile::encodeName(destination).constData(), QFile::encodeName(path).constData()) != 0)
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the symbolic link ") + quoted(path));
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the symbolic link ") + quotedPath(path));
 }
 
 QString readUtf8Text(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
+    const QByteArray data = readFileBytes(path);
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder(data);
     if (decoder.hasError())
-        throw SystemError(QStringLiteral("The file %1 is not valid UTF-8 text.").arg(quoted(path)));
+        throw SystemError(QStringLiteral("The file %1 is not valid UTF-8 text.").arg(quotedPath(path)));
     return text;
 }
 

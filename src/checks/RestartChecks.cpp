@@ -4,6 +4,7 @@
 #include "checks/IntegrationSupport.h"
 #include "engine/AppModel.h"
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 #include "model/Scan.h"
 #include "model/StateStore.h"
 
@@ -14,18 +15,6 @@
 namespace corvane {
 
 namespace {
-
-// The whole file, byte for byte. Raises SystemError.
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SystemError(QStringLiteral("Cannot read the file \"%1\": %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SystemError(QStringLiteral("Cannot read the file \"%1\": %2").arg(path, file.errorString()));
-    return bytes;
-}
 
 // The relaunched models of the group. Whatever way the group ends, each one
 // that exists is shut down, also when it was shut down before.
@@ -147,7 +136,7 @@ void Checks::restartChecks(const Profile &fixture, const FTPTransport &ftp)
     waitUntil(12, [&] { return title(first) == QStringLiteral("Watching") || first.checkFailures().contains(id); });
     expect([&] { return title(first) == QStringLiteral("Watching"); },
            QStringLiteral("approved download completes before watcher starts"));
-    expect([&] { return fileBytes(modelFile) == snapshot; }, QStringLiteral("approved review installs server contents"));
+    expect([&] { return readFileBytes(modelFile) == snapshot; }, QStringLiteral("approved review installs server contents"));
     expect([&] { return first.status(id).uploaded == 0; },
            QStringLiteral("downloaded server changes are acknowledged without re-upload"));
 
@@ -191,7 +180,7 @@ void Checks::restartChecks(const Profile &fixture, const FTPTransport &ftp)
         QStringLiteral("later external FTP edit is offered on next restart"));
     third.pauseReview(id);
     expect([&] { return paused(third); }, QStringLiteral("stay-paused review choice stops startup sync"));
-    expect([&] { return fileBytes(modelFile) == snapshot; },
+    expect([&] { return readFileBytes(modelFile) == snapshot; },
            QStringLiteral("no server file is downloaded without a review choice"));
     third.shutdown();
 }

@@ -107,6 +107,16 @@ ProfileStatus AppModel::status(const QUuid &id) const
     return m_statuses.value(id, ProfileStatus());
 }
 
+std::optional<QString> AppModel::passwordOrAlert(const QUuid &id)
+{
+    try {
+        return password(id);
+    } catch (const std::exception &error) {
+        setAlert(localizedDescription(error));
+        return std::nullopt;
+    }
+}
+
 QString AppModel::password(const QUuid &id)
 {
     const auto known = m_passwords.constFind(id);

@@ -140,6 +140,9 @@ private:
     void editStatus(const QUuid &id, const std::function<void(ProfileStatus &)> &change);
     void removeCheckFailure(const QUuid &id);
     Profile *storedProfile(const QUuid &id);
+    // The profile's password, or none after showing the store's error as
+    // the alert.
+    std::optional<QString> passwordOrAlert(const QUuid &id);
 
     // Jobs (AppModelJobs.cpp).
     void refuseStart(const Profile &profile, const QString &message);

@@ -48,15 +48,11 @@ void AppModel::startWithoutCheck(QUuid id)
     // paused profile behind its switch.
     if (!found || !running(id))
         return;
-    QString secret;
-    try {
-        secret = password(id);
-    } catch (const std::exception &error) {
-        setAlert(localizedDescription(error));
+    const std::optional<QString> secret = passwordOrAlert(id);
+    if (!secret)
         return;
-    }
     stopJob(id);
-    launchWorker(*found, secret, QUuid::createUuid(), std::make_shared<TransferControl>());
+    launchWorker(*found, *secret, QUuid::createUuid(), std::make_shared<TransferControl>());
     log(id, QStringLiteral("Server comparison skipped by your choice; pending local edits may replace remote copies."));
 }
 
@@ -71,13 +67,9 @@ void AppModel::resolveReview(QUuid id, const Paths &selected)
         return;
     const Job job = m_jobs.value(id);
 
-    QString secret;
-    try {
-        secret = password(id);
-    } catch (const std::exception &error) {
-        setAlert(localizedDescription(error));
+    const std::optional<QString> secret = passwordOrAlert(id);
+    if (!secret)
         return;
-    }
 
     // The unticked server copies are acknowledged. When that cannot be
     // saved the decision is not taken: the review stays, and so do the
@@ -104,14 +96,14 @@ void AppModel::resolveReview(QUuid id, const Paths &selected)
         setPresentedReview(std::nullopt);
 
     if (ticked.isEmpty()) {
-        launchWorker(*found, secret, job.generation, job.control);
+        launchWorker(*found, *secret, job.generation, job.control);
     } else {
         const QString count = QString::number(ticked.size());
         editStatus(id, [&](ProfileStatus &status) {
             status.title = QStringLiteral("Downloading server changes");
             status.detail = QStringLiteral("Replacing ") + count + QStringLiteral(" selected local files, with backups.");
         });
-        const BackgroundTask download = startReviewDownload(*found, secret, job.control, ticked, job.generation);
+        const BackgroundTask download = startReviewDownload(*found, *secret, job.control, ticked, job.generation);
         m_jobs.insert(id, Job{job.generation, download, job.control});
     }
     showNextReview();

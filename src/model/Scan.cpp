@@ -1,6 +1,7 @@
 #include "model/Scan.h"
 
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 #include "model/ExclusionRules.h"
 #include "model/ScanTestHook.h"
 
@@ -26,11 +27,6 @@ std::atomic<testhooks::ScanFolderHook> folderHook{nullptr};
 SyncError movedOutside()
 {
     return SyncError::message(QStringLiteral("A file moved outside the selected local folder while scanning."));
-}
-
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
 bool isValidUtf8(std::string_view text)
@@ -126,7 +122,7 @@ private:
         }
         if (errno != 0) {
             const std::string_view folderPath(m_path.data(), m_path.empty() ? 0 : m_path.size() - 1);
-            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the folder ") + quoted(absolute(folderPath)));
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the folder ") + quotedPath(absolute(folderPath)));
         }
     }
 
@@ -173,7 +169,7 @@ private:
     void readInfo(int folderFd, const char *name, struct stat &info) const
     {
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the attributes of ") + quoted(absolute(m_path)));
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the attributes of ") + quotedPath(absolute(m_path)));
     }
 
     void enter(int parentFd, const char *name)
@@ -186,12 +182,12 @@ private:
             struct stat now {};
             if (::fstatat(parentFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
                 throw movedOutside(); // the folder was swapped for a link since it was listed
-            throw SystemError::fromErrno(error, QStringLiteral("Cannot read the folder ") + quoted(absolute(m_path)));
+            throw SystemError::fromErrno(error, QStringLiteral("Cannot read the folder ") + quotedPath(absolute(m_path)));
         }
         FolderStream folder(fd);
         struct stat opened {};
         if (!folder.isOpen() || ::fstat(folder.fd(), &opened) != 0)
-            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the folder ") + quoted(absolute(m_path)));
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the folder ") + quotedPath(absolute(m_path)));
 
         m_path.push_back('/');
         list(folder);
@@ -228,13 +224,13 @@ Baseline scan(const Profile &profile)
         folder.contains(QChar(0)) ? nullptr : ::realpath(encoded.constData(), nullptr), &std::free);
     if (!resolved) {
         const int error = folder.contains(QChar(0)) ? ENOENT : errno;
-        throw SystemError::fromErrno(error, QStringLiteral("Cannot open the local folder ") + quoted(folder));
+        throw SystemError::fromErrno(error, QStringLiteral("Cannot open the local folder ") + quotedPath(folder));
     }
     const QString root = QFile::decodeName(resolved.get());
 
     struct stat info {};
     if (::stat(resolved.get(), &info) != 0)
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot open the local folder ") + quoted(root));
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot open the local folder ") + quotedPath(root));
     if (!S_ISDIR(info.st_mode) || ::access(resolved.get(), R_OK) != 0)
         throw SyncError::message(QStringLiteral("The local folder is unavailable or unreadable."));
 

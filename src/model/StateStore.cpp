@@ -1,6 +1,7 @@
 #include "model/StateStore.h"
 
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -11,11 +12,6 @@
 
 namespace corvane {
 namespace {
-
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
 
 QString defaultFolder()
 {
@@ -37,16 +33,16 @@ void createFolders(const QString &folder)
         if (::mkdir(prefix.constData(), 0700) == 0) {
             // mkdir applies the umask; the folder is private whatever it is.
             if (::chmod(prefix.constData(), 0700) != 0)
-                throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quoted(folder));
+                throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quotedPath(folder));
         } else if (errno != EEXIST) {
-            throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quoted(folder));
+            throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quotedPath(folder));
         }
     }
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quoted(folder));
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot create the folder ") + quotedPath(folder));
     if (!S_ISDIR(info.st_mode))
-        throw SystemError::fromErrno(ENOTDIR, QStringLiteral("Cannot create the folder ") + quoted(folder));
+        throw SystemError::fromErrno(ENOTDIR, QStringLiteral("Cannot create the folder ") + quotedPath(folder));
 }
 
 } // namespace
@@ -54,7 +50,7 @@ void createFolders(const QString &folder)
 StateStore::StateStore(const std::optional<QString> &folder) : m_folder(folder ? *folder : defaultFolder())
 {
     if (m_folder.isEmpty() || m_folder.contains(QChar(0)))
-        throw SystemError::fromErrno(ENOENT, QStringLiteral("Cannot create the folder ") + quoted(m_folder));
+        throw SystemError::fromErrno(ENOENT, QStringLiteral("Cannot create the folder ") + quotedPath(m_folder));
     createFolders(m_folder);
 }
 
@@ -70,14 +66,9 @@ SavedState StateStore::load() const
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT)
             return SavedState();
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the file ") + quoted(path));
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the file ") + quotedPath(path));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quoted(path), file.errorString()));
+    const QByteArray data = readFileBytes(path);
     return SavedState::fromJson(data);
 }
 
@@ -86,7 +77,7 @@ void StateStore::save(const SavedState &state) const
     const QString path = filePath();
     QSaveFile file(path);
     auto fail = [&] {
-        return SystemError(QStringLiteral("Cannot save the file %1: %2").arg(quoted(path), file.errorString()));
+        return SystemError(QStringLiteral("Cannot save the file %1: %2").arg(quotedPath(path), file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fail();
@@ -94,7 +85,7 @@ void StateStore::save(const SavedState &state) const
     if (::fchmod(file.handle(), 0600) != 0) {
         const int error = errno;
         file.cancelWriting();
-        throw SystemError::fromErrno(error, QStringLiteral("Cannot save the file ") + quoted(path));
+        throw SystemError::fromErrno(error, QStringLiteral("Cannot save the file ") + quotedPath(path));
     }
     // Written as it is encoded; a failure on the way leaves the old file.
     try {

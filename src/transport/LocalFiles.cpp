@@ -1,6 +1,7 @@
 #include "transport/LocalFiles.h"
 
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 #include "model/Profile.h"
 #include "transport/UniqueFd.h"
 
@@ -24,11 +25,6 @@ namespace {
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
 struct DirectoryCloser {
@@ -90,7 +86,7 @@ void createFolders(const QString &path)
         if (error == EEXIST && ::stat(encoded(prefix).constData(), &status) == 0 && S_ISDIR(status.st_mode))
             continue;
         throw SystemError::fromErrno(error == EEXIST ? ENOTDIR : error,
-                                     QStringLiteral("Cannot create the folder ") + quoted(prefix));
+                                     QStringLiteral("Cannot create the folder ") + quotedPath(prefix));
     }
 }
 
@@ -104,7 +100,7 @@ mode_t itemMode(const QString &path)
 {
     struct stat status {};
     if (::lstat(encoded(path).constData(), &status) != 0)
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the attributes of ") + quoted(path));
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the attributes of ") + quotedPath(path));
     return status.st_mode;
 }
 
@@ -118,20 +114,20 @@ Install installWithoutReplacing(const QString &source, const QString &target)
     if (itemExists(target))
         return Install::itemExists;
     if (!linksUnsupported(linkError))
-        throw SystemError::fromErrno(linkError, QStringLiteral("Cannot put %1 into place").arg(quoted(target)));
+        throw SystemError::fromErrno(linkError, QStringLiteral("Cannot put %1 into place").arg(quotedPath(target)));
 
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return Install::installed;
     const int renameError = errno;
     if (renameError == EEXIST || itemExists(target))
         return Install::itemExists;
-    throw SystemError::fromErrno(renameError, QStringLiteral("Cannot put %1 into place").arg(quoted(target)));
+    throw SystemError::fromErrno(renameError, QStringLiteral("Cannot put %1 into place").arg(quotedPath(target)));
 }
 
 void copyFile(const QString &source, const QString &target)
 {
     const auto failure = [&](int error) {
-        return SystemError::fromErrno(error, QStringLiteral("Cannot copy %1 to %2").arg(quoted(source), quoted(target)));
+        return SystemError::fromErrno(error, QStringLiteral("Cannot copy %1 to %2").arg(quotedPath(source), quotedPath(target)));
     };
 
     const UniqueFd input(::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -189,7 +185,7 @@ void replaceItem(const QString &replacement, const QString &target)
     struct stat status {};
     if (::lstat(to.constData(), &status) != 0 || ::chmod(from.constData(), status.st_mode & 07777) != 0
         || ::rename(from.constData(), to.constData()) != 0)
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot replace ") + quoted(target));
+        throw SystemError::fromErrno(errno, QStringLiteral("Cannot replace ") + quotedPath(target));
 }
 
 QString equivalentLocalPath(const QString &root, const QString &relativePath)
