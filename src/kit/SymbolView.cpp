@@ -1,0 +1,76 @@
+#include "kit/SymbolView.h"
+
+#include "kit/Icons.h"
+#include "kit/PaintedSymbol.h"
+
+#include <QPainter>
+
+namespace corvane::kit {
+
+SymbolView::SymbolView(const QString &symbol, int pixelSize, QWidget *parent)
+    : QWidget(parent), m_symbol(symbol), m_pixelSize(pixelSize)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void SymbolView::setSymbol(const QString &symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolView::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void SymbolView::setPixelSize(int size)
+{
+    if (size == m_pixelSize)
+        return;
+    m_pixelSize = size;
+    updateGeometry();
+    update();
+}
+
+void SymbolView::setAngle(double degrees)
+{
+    if (degrees == m_angle)
+        return;
+    m_angle = degrees;
+    update();
+}
+
+QSize SymbolView::sizeHint() const
+{
+    return QSize(m_pixelSize, m_pixelSize);
+}
+
+void SymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = rect();
+    if (m_angle != 0) {
+        painter.translate(box.center());
+        painter.rotate(m_angle);
+        painter.translate(-box.center());
+    }
+    if (PaintedSymbol::paints(m_symbol)) {
+        PaintedSymbol::paint(painter, box, m_symbol, m_color);
+        return;
+    }
+    const QSize size(m_pixelSize, m_pixelSize);
+    const QPixmap pixmap = symbolIcon(m_symbol, m_color).pixmap(size, devicePixelRatioF());
+    QRectF target(QPointF(0, 0), QSizeF(size));
+    target.moveCenter(box.center());
+    painter.drawPixmap(target, pixmap, pixmap.rect());
+}
+
+} // namespace corvane::kit

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace corvane::kit {
+
+// One symbol drawn at a size in logical pixels, in a colour, turned about its
+// centre by an angle: painted where the kit paints the symbol, else the theme
+// icon. The symbol's name is kept in the "symbol" property.
+class SymbolView final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString symbol READ symbol WRITE setSymbol)
+
+public:
+    explicit SymbolView(const QString &symbol = QString(), int pixelSize = 16, QWidget *parent = nullptr);
+
+    QString symbol() const { return m_symbol; }
+    QColor color() const { return m_color; }
+    int pixelSize() const { return m_pixelSize; }
+    // Degrees, clockwise on screen.
+    double angle() const { return m_angle; }
+
+    void setSymbol(const QString &symbol);
+    void setColor(const QColor &color);
+    void setPixelSize(int size);
+    void setAngle(double degrees);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+    QColor m_color;
+    int m_pixelSize;
+    double m_angle = 0;
+};
+
+} // namespace corvane::kit
