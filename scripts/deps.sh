@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libsecret-1-dev libgtest-dev
   curl python3 python3-pyftpdlib python3-openssl openssl
   dbus gnome-keyring
-  xvfb xauth trayer imagemagick adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
+  xvfb xauth trayer imagemagick openbox adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
 )
 
 missing=()
