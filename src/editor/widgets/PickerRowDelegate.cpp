@@ -86,7 +86,14 @@ void paintSpinner(QPainter &painter, const QRectF &box, int step, const QColor &
 
 } // namespace
 
-PickerRowDelegate::PickerRowDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
+PickerRowDelegate::PickerRowDelegate(QListView *view)
+    : QStyledItemDelegate(view), m_view(view), m_body(kit::font(kit::TextStyle::body)),
+      m_caption(kit::font(kit::TextStyle::caption)),
+      m_folder(kit::symbolIcon(QStringLiteral("folder.fill"), kit::colors::teal)
+                   .pixmap(QSize(iconSize, iconSize), view->devicePixelRatioF())),
+      m_file(kit::symbolIcon(QStringLiteral("doc")).pixmap(QSize(iconSize, iconSize), view->devicePixelRatioF()))
+{
+}
 
 QRect PickerRowDelegate::disclosureRect(const QRect &rowRect, int depth)
 {
@@ -140,7 +147,7 @@ void PickerRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem 
     const QString text = index.data(PickerListModel::MessageRole).toString();
     painter->save();
     if (kind == Kind::rootEmpty) {
-        painter->setFont(kit::font(kit::TextStyle::body));
+        painter->setFont(m_body);
         painter->setPen(kit::toneColor(palette, kit::Tone::secondary));
         painter->drawText(option.rect.adjusted(20, 20, -20, -20), Qt::AlignLeft | Qt::AlignVCenter, text);
         painter->restore();
@@ -154,7 +161,7 @@ void PickerRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem 
                      palette.color(QPalette::WindowText));
         left += 12 + 6;
     }
-    painter->setFont(kit::font(kit::TextStyle::caption));
+    painter->setFont(m_caption);
     painter->setPen(kit::toneColor(palette, kind == Kind::loading ? kit::Tone::secondary : kit::Tone::tertiary));
     painter->drawText(QRect(left, line.top(), option.rect.right() - left - padding, line.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -192,27 +199,24 @@ void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &
                   excluded ? kit::toneColor(palette, kit::Tone::secondary) : kit::colors::teal);
 
     int x = checkBoxRect(rect, depth).right() + 1 + gap;
-    const QIcon icon = directory ? kit::symbolIcon(QStringLiteral("folder.fill"), kit::colors::teal)
-                                 : kit::symbolIcon(QStringLiteral("doc"));
-    icon.paint(painter, QRect(x, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize));
+    painter->drawPixmap(QRect(x, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize),
+                        directory ? m_folder : m_file);
     x += iconSize + gap;
 
     const QString tag = index.data(PickerListModel::TagRole).toString();
     int right = rect.right() - padding;
     if (!tag.isEmpty()) {
-        const QFont caption = kit::font(kit::TextStyle::caption);
-        const int tagWidth = QFontMetrics(caption).horizontalAdvance(tag);
-        painter->setFont(caption);
+        const int tagWidth = QFontMetrics(m_caption).horizontalAdvance(tag);
+        painter->setFont(m_caption);
         painter->setPen(kit::toneColor(palette, kit::Tone::secondary));
         painter->drawText(QRect(right - tagWidth, rect.top(), tagWidth, rect.height()),
                           Qt::AlignRight | Qt::AlignVCenter, tag);
         right -= tagWidth + 4;
     }
-    const QFont body = kit::font(kit::TextStyle::body);
-    painter->setFont(body);
+    painter->setFont(m_body);
     painter->setPen(palette.color(QPalette::Text));
     const QString name = index.data(Qt::DisplayRole).toString();
-    const QString shown = QFontMetrics(body).elidedText(name, Qt::ElideMiddle, std::max(0, right - x));
+    const QString shown = QFontMetrics(m_body).elidedText(name, Qt::ElideMiddle, std::max(0, right - x));
     painter->drawText(QRect(x, rect.top(), std::max(0, right - x), rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       shown);
     painter->restore();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 class QListView;
@@ -47,6 +49,11 @@ private:
 
     QListView *m_view;
     int m_spinnerStep = 0;
+    // Drawn on every row: made once.
+    QFont m_body;
+    QFont m_caption;
+    QPixmap m_folder;
+    QPixmap m_file;
 };
 
 } // namespace corvane
