@@ -164,6 +164,7 @@ void AppModel::editStatus(const QUuid &id, const std::function<void(ProfileStatu
     if (status == m_statuses.end())
         status = m_statuses.insert(id, ProfileStatus());
     change(*status);
+    Q_EMIT statusChanged(id);
     Q_EMIT statusesChanged();
 }
 
