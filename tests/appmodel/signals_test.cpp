@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "engine/AppModel.h"
+#include "engine/MainThread.h"
 
 #include <QStringList>
 
@@ -225,4 +226,17 @@ TEST(AppModelSignals, RemovingTheSelectedRunningProfile)
     EXPECT_EQ(recorder.ids, std::set<QUuid>{sample.id});
     EXPECT_TRUE(recorder.wrongRunning.isEmpty());
     model.shutdown();
+}
+
+TEST(AppModelSignals, AFailingCallbackOfTheModelBecomesItsAlert)
+{
+    AppModel model(false, ModelFolder().store());
+    MainThread::post([] { throw std::runtime_error("the callback failed"); });
+    ASSERT_TRUE(waitFor(10, [&] { return model.alert().has_value(); }));
+    EXPECT_EQ(*model.alert(), QStringLiteral("the callback failed"));
+
+    // Work posted after the failure still runs.
+    bool ran = false;
+    MainThread::post([&] { ran = true; });
+    EXPECT_TRUE(waitFor(10, [&] { return ran; }));
 }
