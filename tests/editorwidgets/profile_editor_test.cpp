@@ -157,7 +157,9 @@ private Q_SLOTS:
         QCOMPARE(open.status(), QString());
         QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
         QVERIFY(open.button("editorSave")->isDefault());
-        QVERIFY(open.editor->height() <= 770);
+        // The 770-pixel window is capped to the (here 600-pixel) screen; its form scrolls.
+        QVERIFY(open.editor->frameGeometry().height() <= open.editor->screen()->availableGeometry().height());
+        QCOMPARE(open.field("editorName")->accessibleName(), QStringLiteral("Profile name"));
         QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
         QVERIFY(open.find<QWidget>("editorExclusions")->isVisibleTo(open.editor));
         QCOMPARE(open.find<QPlainTextEdit>("editorExclusions")->toPlainText(), Profile::defaultExclusions());
@@ -192,6 +194,42 @@ private Q_SLOTS:
         QCOMPARE(reloaded.profiles().at(0), stored);
         QCOMPARE(reloaded.profiles().at(0).port, 2121);
         reloaded.shutdown();
+    }
+
+    void aStoredProfileThatOwesItsDownloadShowsItsSwitches()
+    {
+        Profile stored = storedProfile();
+        stored.needsDownload = true;
+        m_model->save(stored, QStringLiteral("kept secret"), Baseline{});
+        stored = *m_model->profile(stored.id);
+        OpenEditor open(*m_model, stored, stored);
+        QVERIFY(!open.find<QCheckBox>("editorStartOnSave")->isChecked());
+        QVERIFY(open.find<QCheckBox>("editorDownloadFirst")->isChecked());
+        QCOMPARE(open.find<QLabel>("editorDownloadSummary")->text(), QStringLiteral("Custom file and folder selection"));
+        QVERIFY(open.button("editorChooseDownload")->isVisibleTo(open.editor));
+        QVERIFY(!open.editor->picker());
+        QCOMPARE(open.field("editorPassword")->text(), QStringLiteral("kept secret"));
+
+        // Shown again, the editor keeps what the user changed.
+        open.toggle("editorDownloadFirst");
+        open.field("editorPassword")->setText(QStringLiteral("typed"));
+        open.editor->hide();
+        open.editor->show();
+        QVERIFY(!open.find<QCheckBox>("editorDownloadFirst")->isChecked());
+        QCOMPARE(open.field("editorPassword")->text(), QStringLiteral("typed"));
+    }
+
+    void anUnreadablePasswordLeavesTheEditorUsable()
+    {
+        // A stored profile whose password is nowhere: neither in the session
+        // nor in the keyring.
+        const Profile stored = storedProfile();
+        OpenEditor open(*m_model, stored, stored);
+        QVERIFY(open.editor->loaded());
+        QVERIFY(open.field("editorPassword")->text().isEmpty());
+        QVERIFY(!open.status().isEmpty());
+        QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
+        QVERIFY(open.button("editorSave")->isEnabled());
     }
 
     void theReactionsOfTheFields_data()
@@ -377,10 +415,17 @@ private Q_SLOTS:
 
         OpenEditor open(*m_model, Profile(), std::nullopt);
         QString askedFrom = QStringLiteral("unset");
+        bool cancels = true;
         open.editor->setFolderChooser([&](QWidget *, const QString &start) -> std::optional<QString> {
             askedFrom = start;
-            return link;
+            return cancels ? std::nullopt : std::optional(link);
         });
+        QTest::keyClicks(open.field("editorLocalFolder"), QStringLiteral("/typed"));
+        open.click("editorChooseFolder");
+        QCOMPARE(askedFrom, QStringLiteral("/typed"));
+        QCOMPARE(open.field("editorLocalFolder")->text(), QStringLiteral("/typed"));
+        open.field("editorLocalFolder")->clear();
+        cancels = false;
         QTest::keyClicks(open.field("editorName"), QStringLiteral("My site"));
         QTest::keyClicks(open.field("editorHost"), QStringLiteral("127.0.0.1"));
         open.find<QComboBox>("editorProtocol")->setCurrentIndex(1);
@@ -502,6 +547,13 @@ private Q_SLOTS:
         QVERIFY(!open.editor->isVisible());
         QTRY_VERIFY(!open.editor->picker());
         QCOMPARE(*m_model->profile(stored.id), stored);
+    }
+
+    void syncContentsOnAppearForADraftThatFailsShowTheMessage()
+    {
+        OpenEditor open(*m_model, Profile(), std::nullopt, true);
+        QTRY_COMPARE(open.status(), validationMessage);
+        QVERIFY(!open.editor->picker());
     }
 
     void confirmedSyncContentsTurnTheDownloadSwitch()

@@ -93,9 +93,11 @@ QFormLayout *section(QVBoxLayout *form, const QString &title)
 
 // The label of a form row; every section's labels share one width, so the
 // fields of all sections line up.
-QLabel *rowLabel(const QString &text)
+QLabel *rowLabel(const QString &text, QWidget *field)
 {
     auto *label = new QLabel(text);
+    label->setBuddy(field);
+    field->setAccessibleName(text);
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(96);
     return label;
@@ -262,24 +264,24 @@ QWidget *ProfileEditor::buildForm()
     // Connection.
     QFormLayout *connection = section(form, QStringLiteral("Connection"));
     ui.name = field("editorName", QStringLiteral("My website"));
-    connection->addRow(rowLabel(QStringLiteral("Profile name")), ui.name);
+    connection->addRow(rowLabel(QStringLiteral("Profile name"), ui.name), ui.name);
     ui.host = field("editorHost", QStringLiteral("ftp.example.com"));
-    connection->addRow(rowLabel(QStringLiteral("Server")), ui.host);
+    connection->addRow(rowLabel(QStringLiteral("Server"), ui.host), ui.host);
     ui.protocol = new QComboBox;
     ui.protocol->setObjectName(QStringLiteral("editorProtocol"));
     for (const TransferProtocol protocol : allTransferProtocols())
         ui.protocol->addItem(rawValue(protocol), QVariant::fromValue(int(protocol)));
-    connection->addRow(rowLabel(QStringLiteral("Protocol")), ui.protocol);
+    connection->addRow(rowLabel(QStringLiteral("Protocol"), ui.protocol), ui.protocol);
     ui.port = field("editorPort");
     ui.port->setMaxLength(12);
     ui.port->setInputMethodHints(Qt::ImhDigitsOnly);
     ui.port->setMaximumWidth(120);
-    connection->addRow(rowLabel(QStringLiteral("Port")), ui.port);
+    connection->addRow(rowLabel(QStringLiteral("Port"), ui.port), ui.port);
     ui.username = field("editorUsername");
-    connection->addRow(rowLabel(QStringLiteral("Username")), ui.username);
+    connection->addRow(rowLabel(QStringLiteral("Username"), ui.username), ui.username);
     ui.password = field("editorPassword");
     ui.password->setEchoMode(QLineEdit::Password);
-    connection->addRow(rowLabel(QStringLiteral("Password")), ui.password);
+    connection->addRow(rowLabel(QStringLiteral("Password"), ui.password), ui.password);
     auto *caption = new QWidget;
     auto *captionRow = new QHBoxLayout(caption);
     captionRow->setContentsMargins(0, 2, 0, 0);
@@ -296,7 +298,7 @@ QWidget *ProfileEditor::buildForm()
     // Folders.
     QFormLayout *folders = section(form, QStringLiteral("Folders"));
     ui.remoteFolder = field("editorRemoteFolder", QStringLiteral("/public_html"));
-    folders->addRow(rowLabel(QStringLiteral("Remote folder")), ui.remoteFolder);
+    folders->addRow(rowLabel(QStringLiteral("Remote folder"), ui.remoteFolder), ui.remoteFolder);
     auto *local = new QWidget;
     auto *localRow = new QHBoxLayout(local);
     localRow->setContentsMargins(0, 0, 0, 0);
@@ -304,7 +306,7 @@ QWidget *ProfileEditor::buildForm()
     localRow->addWidget(ui.localFolder, 1);
     ui.chooseFolder = button(QStringLiteral("Choose…"), "editorChooseFolder");
     localRow->addWidget(ui.chooseFolder);
-    folders->addRow(rowLabel(QStringLiteral("Local folder")), local);
+    folders->addRow(rowLabel(QStringLiteral("Local folder"), ui.localFolder), local);
     folders->addRow(note(QStringLiteral("Paths beginning with / start at the FTP root. Other paths start in the login "
                                         "folder.")));
 
@@ -489,6 +491,14 @@ void ProfileEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     appear();
+}
+
+void ProfileEditor::hideEvent(QHideEvent *event)
+{
+    // The window disappearing stops a running connection test.
+    if (m_control)
+        m_control->cancel();
+    QDialog::hideEvent(event);
 }
 
 void ProfileEditor::appear()

@@ -199,6 +199,17 @@ void RemoteDownloadPicker::showEvent(QShowEvent *event)
         beginShowing();
 }
 
+void RemoteDownloadPicker::hideEvent(QHideEvent *event)
+{
+    // Hidden without done() (its window closing around it): the showing
+    // ends all the same.
+    if (m_browser)
+        m_browser->cancel();
+    m_spinner.stop();
+    m_needsFreshShowing = true;
+    QDialog::hideEvent(event);
+}
+
 void RemoteDownloadPicker::beginShowing()
 {
     m_needsFreshShowing = false;
