@@ -34,7 +34,8 @@ void ProfileEditor::showProblem(const QString &text)
 
 void ProfileEditor::openPicker(bool forSync)
 {
-    if (m_picker)
+    // One picker at a time; one that has closed may still await deletion.
+    if (m_picker && m_picker->isVisible())
         return;
     Profile copy = m_draft;
     copy.needsDownload = false;
