@@ -146,7 +146,13 @@ int main(int argc, char *argv[])
         ok = screens::shoot(editor, folder, QStringLiteral("editor-stored-ftps")) && ok;
         editor.reject();
     }
-    ok = shootPicker(model, window, fixture, true, folder, QStringLiteral("picker-sync")) && ok;
+    // Sync contents chosen before: everything but one folder and one file,
+    // so all three marks show.
+    Profile chosen = fixture;
+    chosen.syncSelection = DownloadSelection(PathMap<bool>{{RelativePath(), true},
+                                                           {RelativePath(QStringLiteral("date-tests")), false},
+                                                           {RelativePath(QStringLiteral("nested folder/keep.txt")), false}});
+    ok = shootPicker(model, window, chosen, true, folder, QStringLiteral("picker-sync")) && ok;
     ok = shootPicker(model, window, fixture, false, folder, QStringLiteral("picker-download")) && ok;
 
     delete window;
