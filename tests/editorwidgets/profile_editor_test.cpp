@@ -78,6 +78,15 @@ struct OpenEditor {
     }
     QString statusSymbol() const { return find<kit::SymbolView>("editorStatusIcon")->symbol(); }
     void click(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    // Chooses a protocol with the keyboard, one step at a time, as a user
+    // moving through the closed menu does.
+    void chooseProtocol(int index) const
+    {
+        auto *menu = find<QComboBox>("editorProtocol");
+        menu->setFocus();
+        while (menu->currentIndex() != index)
+            QTest::keyClick(menu, menu->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
     // A click on a switch's box, at the left of its row.
     void toggle(const char *name) const
     {
@@ -268,7 +277,7 @@ private Q_SLOTS:
                 QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
             QTest::keyClicks(target, typed);
         } else {
-            open.find<QComboBox>("editorProtocol")->setCurrentIndex(protocol);
+            open.chooseProtocol(protocol);
         }
         const Profile &draft = open.editor->draft();
         QCOMPARE(draft.initialDownloadSelection.has_value(), !clearsSelections);
@@ -287,10 +296,9 @@ private Q_SLOTS:
         port->selectAll();
         QTest::keyClicks(port, QStringLiteral("2121"));
         QCOMPARE(open.editor->draft().port, 2121);
-        auto *protocol = open.find<QComboBox>("editorProtocol");
-        protocol->setCurrentIndex(2);
+        open.chooseProtocol(2);
         QCOMPARE(open.editor->draft().port, 990);
-        protocol->setCurrentIndex(1);
+        open.chooseProtocol(1);
         QCOMPARE(open.editor->draft().transport, TransferProtocol::ftp);
         QCOMPARE(port->text(), QStringLiteral("21"));
         QCOMPARE(open.find<QLabel>("editorTransportCaption")->text(),
@@ -428,7 +436,7 @@ private Q_SLOTS:
         cancels = false;
         QTest::keyClicks(open.field("editorName"), QStringLiteral("My site"));
         QTest::keyClicks(open.field("editorHost"), QStringLiteral("127.0.0.1"));
-        open.find<QComboBox>("editorProtocol")->setCurrentIndex(1);
+        open.chooseProtocol(1);
         QLineEdit *port = open.field("editorPort");
         port->selectAll();
         QTest::keyClicks(port, environment("FTP_FIXTURE_PORT"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorRules.h"
 #include "model/DownloadSelection.h"
 #include "model/Profile.h"
 
@@ -94,8 +95,8 @@ public:
     QString saveButtonTitle() const;
 
     // The buttons' operations.
-    void chooseSyncFiles() { openPicker(true); }
-    void chooseDownloadFiles() { openPicker(false); }
+    void chooseSyncFiles() { openPicker(editor::PickerMode::syncContents); }
+    void chooseDownloadFiles() { openPicker(editor::PickerMode::initialDownload); }
     void testConnection();
     void save();
 
@@ -124,8 +125,8 @@ private:
     void protocolChanged(int index);
     void downloadFirstChanged(bool on);
     void chooseFolder();
-    void openPicker(bool forSync);
-    void applyPicked(bool forSync, const DownloadSelection &selection);
+    void openPicker(editor::PickerMode mode);
+    void applyPicked(editor::PickerMode mode, const DownloadSelection &selection);
     void showProblem(const QString &text);
     void finishSave(bool saved, const QString &error);
     void refresh();
