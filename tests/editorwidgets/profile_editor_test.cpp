@@ -385,6 +385,17 @@ private Q_SLOTS:
                                                                                  : fixturePassword()));
             QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
         }
+
+        // A server that does not answer at all.
+        open.field("editorRemoteFolder")->setText(QStringLiteral("/site/three"));
+        QLineEdit *port = open.field("editorPort");
+        port->selectAll();
+        QTest::keyClicks(port, QStringLiteral("1"));
+        open.click("editorTest");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 4, serverTimeout);
+        QVERIFY(!open.editor->testOK());
+        QVERIFY(!open.status().isEmpty());
+        QVERIFY(!open.status().startsWith(QStringLiteral("Connected.")));
     }
 
     void closingDuringASlowTestEndsCurl_data()
