@@ -22,6 +22,10 @@ void quitOrderly(AppModel &model)
     if (quitRequested())
         return;
     quitRequested() = true;
+    // Once the loop has ended, a later loop (a test's) may be quit again.
+    QObject::connect(
+        QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+        [] { quitRequested() = false; }, Qt::SingleShotConnection);
     QCoreApplication::quit();
 }
 

@@ -132,6 +132,20 @@ QColor Sidebar::dotColor(const AppModel &model, const QUuid &id)
 
 void Sidebar::rebuildRows()
 {
+    // Rows are made anew only when profiles come, go or move; a changed
+    // profile only changes texts.
+    QList<QUuid> ids;
+    for (const Profile &profile : m_model.profiles())
+        ids.append(profile.id);
+    QList<QUuid> shown;
+    for (int i = 0; i < m_list->count(); ++i)
+        shown.append(m_list->item(i)->data(Qt::UserRole).toUuid());
+    if (ids == shown && m_list->count() > 0) {
+        refreshRows();
+        showSelection();
+        return;
+    }
+
     const QSignalBlocker blocker(m_list);
     m_list->clear();
     for (const Profile &profile : m_model.profiles()) {

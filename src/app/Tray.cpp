@@ -47,6 +47,18 @@ bool Tray::shown() const
 
 void Tray::rebuild()
 {
+    // A changed profile (a name, the enabled flag) only changes texts.
+    QList<QUuid> ids;
+    for (const Profile &profile : m_model.profiles())
+        ids.append(profile.id);
+    QList<QUuid> shown;
+    for (const Pair &pair : std::as_const(m_pairs))
+        shown.append(pair.id);
+    if (ids == shown && !m_menu.actions().isEmpty()) {
+        refresh();
+        return;
+    }
+
     m_menu.clear(); // deletes the actions the menu owns, not the window's Quit
     m_pairs.clear();
     QAction *open = m_menu.addAction(QStringLiteral("Open Corvane"));
