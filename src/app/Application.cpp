@@ -2,6 +2,8 @@
 
 #include "app/AppIcon.h"
 #include "app/Quit.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "kit/Icons.h"
 
 #include <QApplication>
@@ -44,6 +46,16 @@ void Application::show()
 {
     m_tray.show();
     m_window.showAndRaise();
+}
+
+void Application::raiseOnRequestsFrom(SingleInstance &instance)
+{
+    QObject::connect(&instance, &SingleInstance::activationRequested, &m_window, &MainWindow::showAndRaise);
+}
+
+void Application::quitOn(TerminationSignals &termination)
+{
+    QObject::connect(&termination, &TerminationSignals::received, &m_window, [this] { quitOrderly(m_model); });
 }
 
 } // namespace corvane

@@ -7,6 +7,9 @@
 
 namespace corvane {
 
+class SingleInstance;
+class TerminationSignals;
+
 // The user interface of one process, made after the QApplication: the one
 // application model (a demo model with --demo), the notifications, the main
 // window and the system-tray item, wired together.
@@ -25,6 +28,10 @@ public:
 
     // Shows the window and the tray item.
     void show();
+    // A later launch's request shows the window.
+    void raiseOnRequestsFrom(SingleInstance &instance);
+    // A termination signal quits through the orderly path.
+    void quitOn(TerminationSignals &termination);
 
     AppModel &model() { return m_model; }
     Notifications &notifications() { return m_notifications; }

@@ -1,6 +1,5 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
-#include "app/Quit.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "checks/Checks.h"
@@ -90,12 +89,9 @@ int main(int argc, char **argv)
 
     corvane::TerminationSignals termination;
     corvane::Application application(command.demo);
-    QObject::connect(&termination, &corvane::TerminationSignals::received, &application.window(),
-                     [&application] { corvane::quitOrderly(application.model()); });
-    if (instance) {
-        QObject::connect(instance.get(), &corvane::SingleInstance::activationRequested, &application.window(),
-                         &corvane::MainWindow::showAndRaise);
-    }
+    application.quitOn(termination);
+    if (instance)
+        application.raiseOnRequestsFrom(*instance);
     application.show();
     return qtApplication.exec();
 }
