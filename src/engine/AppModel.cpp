@@ -1,5 +1,6 @@
 #include "engine/AppModel.h"
 
+#include "engine/MainThread.h"
 #include "engine/ModelMessages.h"
 #include "model/Errors.h"
 #include "model/PasswordStore.h"
@@ -31,6 +32,8 @@ QString loadFailure(const std::exception &error)
 AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUuid, QString> sessionPasswords)
     : m_passwords(std::move(sessionPasswords)), m_demo(demo)
 {
+    // A failing callback of this model's tasks becomes its alert.
+    MainThread::setReporter(this, [this](const QString &message) { setAlert(message); });
     if (demo) {
         m_profiles = {sampleProfile()};
     } else {
@@ -164,6 +167,7 @@ void AppModel::editStatus(const QUuid &id, const std::function<void(ProfileStatu
     if (status == m_statuses.end())
         status = m_statuses.insert(id, ProfileStatus());
     change(*status);
+    Q_EMIT statusChanged(id);
     Q_EMIT statusesChanged();
 }
 

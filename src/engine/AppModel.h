@@ -79,7 +79,8 @@ public:
     // The session password, else the keyring's (then kept for the session).
     // Raises the password store's error.
     QString password(const QUuid &id);
-    // True exactly while the profile has a job.
+    // True exactly while the profile has a job; runningChanged(id) tells
+    // each change.
     bool running(const QUuid &id) const;
 
     // --- Profiles ---------------------------------------------------------
@@ -122,7 +123,12 @@ public:
 
 Q_SIGNALS:
     void profilesChanged();
+    // Any status changed; statusChanged(id) names the profile, emitted
+    // just before it (also when the status was added or removed).
     void statusesChanged();
+    void statusChanged(QUuid id);
+    // running(id) changed: the profile's job was created or removed.
+    void runningChanged(QUuid id);
     void selectionChanged();
     void alertChanged();
     void reviewsChanged();
@@ -147,6 +153,8 @@ private:
     // Jobs (AppModelJobs.cpp).
     void refuseStart(const Profile &profile, const QString &message);
     void stopJob(const QUuid &id);
+    // Makes job the profile's job, in place of the one it may have.
+    void setJob(const QUuid &id, const Job &job);
     void launchWorker(const Profile &profile, const QString &secret, const QUuid &generation,
                       const std::shared_ptr<TransferControl> &control);
     std::function<void(const WorkerEvent &)> workerEvents(const QUuid &id, const QUuid &generation);

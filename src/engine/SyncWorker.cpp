@@ -130,7 +130,7 @@ private:
         send(WorkerEvent::status(title,
                                  text + QStringLiteral(" Retrying in ") + QString::number(delay.seconds())
                                      + QStringLiteral(" seconds."),
-                                 0));
+                                 0, true));
         pause(std::chrono::seconds(delay.seconds()));
         delay.grow();
     }

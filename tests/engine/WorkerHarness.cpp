@@ -8,7 +8,11 @@ namespace {
 
 QString statusLine(const WorkerEvent::Status &status)
 {
-    return QStringLiteral("status: %1 | %2 | %3").arg(status.title, status.detail).arg(status.pending);
+    // A retry line carries the failed mark.
+    return QStringLiteral("status: %1 | %2 | %3%4")
+        .arg(status.title, status.detail)
+        .arg(status.pending)
+        .arg(status.failed ? QStringLiteral(" | failed") : QString());
 }
 
 QString baselineLine(const Baseline &baseline)
