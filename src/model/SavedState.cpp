@@ -101,7 +101,10 @@ void writeNested(JsonWriter &out, const QMap<QString, PathMap<Value>> &maps, con
         auto ahead = entries.begin();
         for (int i = 0; i < 16 && ahead != entries.end(); ++i)
             ++ahead;
-        for (const auto &[relative, value] : entries) {
+        for (const auto &entry : entries) {
+            // Named, not a structured binding: clang 14 lets no lambda capture one.
+            const auto &relative = entry.first;
+            const auto &value = entry.second;
             if (ahead != entries.end()) {
                 __builtin_prefetch(ahead->first.text().constData());
                 ++ahead;

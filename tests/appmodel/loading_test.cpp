@@ -157,9 +157,9 @@ TEST(AppModelLoading, ReleasedModelDropsWhatItsTasksStillHandOver)
     ASSERT_TRUE(model->running(profile.id));
     const QByteArray saved = readFile(folder.stateFile());
 
-    // Released without shutdown(): its server check goes on, fails at once
-    // against the closed port and hands its failure to the main thread,
-    // where no model is left to take it.
+    // Released without shutdown(): its server check is stopped, but what it
+    // had already handed to the main thread (its failure against the closed
+    // port) still arrives there, where no model is left to take it.
     model.reset();
     waitFor(1, [] { return false; });
     EXPECT_EQ(readFile(folder.stateFile()), saved);
