@@ -1,5 +1,7 @@
 #include "model/ExclusionRules.h"
 
+#include "model/LineBreaks.h"
+
 #include <fnmatch.h>
 
 namespace corvane {
@@ -7,7 +9,17 @@ namespace {
 
 bool isLineBreak(char16_t c)
 {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    return c != 0 && isLineBreakOrNul(c);
+}
+
+// Whether a UTF-8 name holds a line break beyond the control characters:
+// U+0085 (C2 85), U+2028 and U+2029 (E2 80 A8/A9). Only such names are
+// decoded.
+bool hasUnicodeLineBreak(std::string_view name)
+{
+    if (name.find_first_of("\xC2\xE2") == std::string_view::npos)
+        return false;
+    return hasLineBreakOrNul(QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
 bool isBlank(QChar c)
@@ -105,7 +117,9 @@ bool ExclusionRules::isAlwaysExcludedName(std::string_view name)
         if (c >= 0x01 && c <= 0x1F)
             return true;
     }
-    return false;
+    // No path component the transport refuses may be scanned: its upload
+    // would fail on every pass and hold back every file after it.
+    return hasUnicodeLineBreak(name);
 }
 
 bool ExclusionRules::excludesName(std::string_view name) const

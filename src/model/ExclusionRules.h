@@ -24,8 +24,10 @@ public:
     bool excludesChild(std::string_view relativePath, std::string_view name) const;
 
     // Names that are always left out: the application's own hidden items,
-    // editor lock files, and names that hold a control character (no FTP
-    // path may carry one).
+    // editor lock files, and every name the transport refuses as a path
+    // component: one that holds a control character (U+0001..U+001F) or a
+    // line break (U+0085, U+2028, U+2029), none of which an FTP path may
+    // carry.
     static bool isAlwaysExcludedName(std::string_view name);
 
 private:

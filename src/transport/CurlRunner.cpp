@@ -4,6 +4,7 @@
 #include "transport/FTPTransport.h"
 
 #include "model/Errors.h"
+#include "model/LineBreaks.h"
 #include "transport/PrivateFolder.h"
 #include "transport/TransportText.h"
 #include "transport/UniqueFd.h"
@@ -206,7 +207,7 @@ QString FTPTransport::configuration(const QString &path, bool directory, const Q
 QByteArray FTPTransport::run(const QString &path, bool directory, const QList<Option> &options) const
 {
     m_control->check();
-    if (hasLineBreakOrNull(m_password))
+    if (hasLineBreakOrNul(m_password))
         throw SyncError::message(QStringLiteral("FTP passwords cannot contain line breaks or null characters."));
 
     // Clean-up runs in reverse order of these declarations: the child is

@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, ExclusionTest, ::testing::Values(
     ExclusionCase{"", "dir\u0001/file", true},
     ExclusionCase{"", "a/new\nline", true},
     ExclusionCase{"", "a/\u001F", true},
+    // So does every other line break the transport refuses in a path.
+    ExclusionCase{"", "next\u0085line.txt", true},
+    ExclusionCase{"", "dir\u2028/file", true},
+    ExclusionCase{"", "a/para\u2029", true},
+    ExclusionCase{"", "\u00C2\u00E2\u2027.txt", false},
     ExclusionCase{"", "space name.txt", false},
     ExclusionCase{"", "del\u007Fname", false}));
 
