@@ -162,6 +162,15 @@ QString line(const QString &option, const std::optional<QString> &value)
     return option + QStringLiteral(" = ") + FTPTransport::quote(*value);
 }
 
+bool hasOption(const QList<FTPTransport::Option> &options, QLatin1String name)
+{
+    for (const FTPTransport::Option &option : options) {
+        if (option.name == name)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString FTPTransport::quote(const QString &value)
@@ -179,7 +188,7 @@ QString FTPTransport::quote(const QString &value)
 
 QString FTPTransport::configuration(const QString &path, bool directory, const QList<Option> &options) const
 {
-    const QList<Option> fixed = {
+    QList<Option> fixed = {
         {QStringLiteral("silent"), std::nullopt},
         {QStringLiteral("show-error"), std::nullopt},
         {QStringLiteral("globoff"), std::nullopt},
@@ -194,6 +203,11 @@ QString FTPTransport::configuration(const QString &path, bool directory, const Q
         {QStringLiteral("url"), url(path, directory)},
         {QStringLiteral("quote"), QStringLiteral("*OPTS UTF8 ON")},
     };
+    // An upload or a download into a file may take as long as the line
+    // needs; the speed limit still ends one that stalls. Every other
+    // request ends after ten minutes.
+    if (hasOption(options, QLatin1String("upload-file")) || hasOption(options, QLatin1String("output")))
+        fixed.removeIf([](const Option &option) { return option.name == QLatin1String("max-time"); });
     QString text;
     for (const Option &option : fixed)
         text += line(option.name, option.value) + QLatin1Char('\n');

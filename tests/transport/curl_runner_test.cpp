@@ -89,7 +89,7 @@ TEST(Configuration, PlainFtpHasThirteenLinesThenTheCallersOptions)
 
     const QString text = ftp.configuration(QStringLiteral("docs/a b.txt"), false,
                                            {{QStringLiteral("head"), std::nullopt},
-                                            {QStringLiteral("output"), QStringLiteral("/tmp/x y")}});
+                                            {QStringLiteral("write-out"), QStringLiteral("/tmp/x y")}});
     const QStringList expected = {
         QStringLiteral("silent"),
         QStringLiteral("show-error"),
@@ -105,7 +105,7 @@ TEST(Configuration, PlainFtpHasThirteenLinesThenTheCallersOptions)
         QStringLiteral("url = \"ftp://127.0.0.1:2121//site/docs/a%20b.txt\""),
         QStringLiteral("quote = \"*OPTS UTF8 ON\""),
         QStringLiteral("head"),
-        QStringLiteral("output = \"/tmp/x y\""),
+        QStringLiteral("write-out = \"/tmp/x y\""),
     };
     EXPECT_EQ(lines(text), expected);
 }
@@ -121,6 +121,42 @@ TEST(Configuration, TlsProtocolsRequireTlsOnLineFourteen)
         EXPECT_EQ(text[13], QStringLiteral("ssl-reqd"));
         const QString scheme = protocol == TransferProtocol::implicitTLS ? QStringLiteral("ftps") : QStringLiteral("ftp");
         EXPECT_EQ(text[11], QStringLiteral("url = \"%1://127.0.0.1:990//site/\"").arg(scheme));
+    }
+}
+
+TEST(Configuration, TransfersHaveNoTotalTimeLimitOtherRequestsTenMinutes)
+{
+    // The option lists of the transport's own operations. A large file on a
+    // slow line may take longer than any fixed limit; the speed limit still
+    // ends a transfer that stalls.
+    const FTPTransport::Option upload[] = {{QStringLiteral("ftp-create-dirs"), std::nullopt},
+                                           {QStringLiteral("upload-file"), QStringLiteral("/tmp/copy")},
+                                           {QStringLiteral("quote"), QStringLiteral("-RNFR .corvane-x.part")},
+                                           {QStringLiteral("quote"), QStringLiteral("-RNTO a.txt")}};
+    const FTPTransport::Option download[] = {{QStringLiteral("output"), QStringLiteral("/tmp/part")},
+                                             {QStringLiteral("remote-time"), std::nullopt}};
+    const struct {
+        const char *operation;
+        QList<FTPTransport::Option> options;
+        bool limited;
+    } cases[] = {
+        {"MLSD listing", {{QStringLiteral("request"), QStringLiteral("MLSD")}}, true},
+        {"LIST listing or connection test", {}, true},
+        {"modification date", {{QStringLiteral("head"), std::nullopt}}, true},
+        {"upload", QList<FTPTransport::Option>(std::begin(upload), std::end(upload)), false},
+        {"download", QList<FTPTransport::Option>(std::begin(download), std::end(download)), false},
+    };
+    const FTPTransport ftp = transport(loopbackProfile(2121), QString());
+    for (const auto &c : cases) {
+        const QStringList text = lines(ftp.configuration(QStringLiteral("a.txt"), false, c.options));
+        EXPECT_EQ(text.contains(QStringLiteral("max-time = \"600\"")), c.limited) << c.operation;
+        EXPECT_EQ(text.mid(0, 4), (QStringList{QStringLiteral("silent"), QStringLiteral("show-error"),
+                                               QStringLiteral("globoff"), QStringLiteral("connect-timeout = \"15\"")}))
+            << c.operation;
+        EXPECT_EQ(text.mid(c.limited ? 5 : 4, 2),
+                  (QStringList{QStringLiteral("speed-time = \"30\""), QStringLiteral("speed-limit = \"1\"")}))
+            << c.operation;
+        EXPECT_EQ(text.size(), 13 - (c.limited ? 0 : 1) + c.options.size()) << c.operation;
     }
 }
 
