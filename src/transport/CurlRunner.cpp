@@ -221,6 +221,10 @@ QString FTPTransport::configuration(const QString &path, bool directory, const Q
 QByteArray FTPTransport::run(const QString &path, bool directory, const QList<Option> &options) const
 {
     m_control->check();
+    // Either would end the USER or PASS command early and let the rest of
+    // the text reach the server as commands of its own.
+    if (hasLineBreakOrNul(m_profile.username))
+        throw SyncError::message(QStringLiteral("FTP usernames cannot contain line breaks or null characters."));
     if (hasLineBreakOrNul(m_password))
         throw SyncError::message(QStringLiteral("FTP passwords cannot contain line breaks or null characters."));
 

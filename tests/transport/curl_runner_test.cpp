@@ -180,25 +180,36 @@ TEST(Quote, EscapesExactlyBackslashQuoteAndThreeControlCharacters)
               QStringLiteral("A setting contains an invalid null character."));
 }
 
-TEST(Run, RefusesPasswordsWithLineBreaksOrNullBeforeCreatingAnything)
+TEST(Run, RefusesUserNamesAndPasswordsWithLineBreaksOrNullBeforeCreatingAnything)
 {
+    // Quoted into the configuration, either would reach the server inside
+    // USER or PASS, and the text after the line break would run as commands
+    // of its own ("x\r\nDELE index.html").
     PrivateTempDir temp;
     const LoopbackPort closed(false);
     const QStringList refused = {
-        QStringLiteral("a\rb"),       QStringLiteral("a\nb"),       QStringLiteral("a\r\nb"),
+        QStringLiteral("a\rb"),       QStringLiteral("a\nb"),       QStringLiteral("a\r\nMKD x"),
         QStringLiteral("a\u000Bb"),   QStringLiteral("a\u000Cb"),   QStringLiteral("a\u0085b"),
         QStringLiteral("a\u2028b"),   QStringLiteral("a\u2029b"),   QStringLiteral("a") + QChar(0),
     };
-    for (const QString &password : refused) {
-        const FTPTransport ftp = transport(loopbackProfile(closed.port()), password);
-        EXPECT_EQ(syncErrorOf([&] { ftp.run(QString(), true); }),
+    for (const QString &text : refused) {
+        const FTPTransport badPassword = transport(loopbackProfile(closed.port()), text);
+        EXPECT_EQ(syncErrorOf([&] { badPassword.run(QString(), true); }),
                   QStringLiteral("FTP passwords cannot contain line breaks or null characters."));
+        Profile profile = loopbackProfile(closed.port());
+        profile.username = text;
+        const FTPTransport badUser = transport(profile, QStringLiteral("secret"));
+        EXPECT_EQ(syncErrorOf([&] { badUser.run(QString(), true); }),
+                  QStringLiteral("FTP usernames cannot contain line breaks or null characters."));
         EXPECT_EQ(temp.entries(), QStringList());
     }
 
     // A tab is no line break: the run goes on to curl, which cannot connect.
-    const FTPTransport tabbed = transport(loopbackProfile(closed.port()), QStringLiteral("a\tb"));
-    EXPECT_TRUE(syncErrorOf([&] { tabbed.run(QString(), true); }).startsWith(QStringLiteral("curl: (7)")));
+    Profile tabbedUser = loopbackProfile(closed.port());
+    tabbedUser.username = QStringLiteral("user\tname");
+    for (const FTPTransport &tabbed : {transport(loopbackProfile(closed.port()), QStringLiteral("a\tb")),
+                                       transport(tabbedUser, QStringLiteral("secret"))})
+        EXPECT_TRUE(syncErrorOf([&] { tabbed.run(QString(), true); }).startsWith(QStringLiteral("curl: (7)")));
     EXPECT_EQ(temp.entries(), QStringList());
 }
 
