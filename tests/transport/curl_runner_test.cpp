@@ -5,6 +5,7 @@
 #include "TransportTestSupport.h"
 
 #include "model/Errors.h"
+#include "transport/CurlVersion.h"
 #include "transport/FTPTransport.h"
 #include "transport/TransportText.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -157,6 +159,53 @@ TEST(Configuration, TransfersHaveNoTotalTimeLimitOtherRequestsTenMinutes)
                   (QStringList{QStringLiteral("speed-time = \"30\""), QStringLiteral("speed-limit = \"1\"")}))
             << c.operation;
         EXPECT_EQ(text.size(), 13 - (c.limited ? 0 : 1) + c.options.size()) << c.operation;
+    }
+}
+
+TEST(Configuration, FtpsUploadsCapTlsAtOneTwoWithCurlBeforeEightNine)
+{
+    // Before 8.9, curl can reset an upload's data connection while a TLS 1.3
+    // server's session ticket arrives, and the end of the upload is lost.
+    const struct {
+        QVersionNumber version;
+        bool capped;
+    } versions[] = {
+        {QVersionNumber(7, 88, 1), true}, {QVersionNumber(8, 8, 0), true},   {QVersionNumber(8, 9), false},
+        {QVersionNumber(8, 9, 1), false}, {QVersionNumber(8, 11, 1), false}, {QVersionNumber(), true},
+    };
+    for (const auto &c : versions)
+        EXPECT_EQ(capsUploadTls(c.version), c.capped) << c.version.toString().toStdString();
+
+    // The version is the one `curl --version` reports for /usr/bin/curl.
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/curl"), {QStringLiteral("--version")});
+    ASSERT_TRUE(probe.waitForFinished());
+    const QString reported = QString::fromLatin1(probe.readAllStandardOutput()).section(QLatin1Char(' '), 1, 1);
+    ASSERT_FALSE(curlVersion().isNull());
+    EXPECT_EQ(curlVersion(), QVersionNumber::fromString(reported));
+    const bool capped = capsUploadTls(curlVersion());
+
+    const QList<FTPTransport::Option> upload = {{QStringLiteral("ftp-create-dirs"), std::nullopt},
+                                                {QStringLiteral("upload-file"), QStringLiteral("/tmp/copy")}};
+    const QList<FTPTransport::Option> download = {{QStringLiteral("output"), QStringLiteral("/tmp/part")}};
+    const QString tlsMax = QStringLiteral("tls-max = \"1.2\"");
+    for (const TransferProtocol protocol : {TransferProtocol::ftp, TransferProtocol::ftps, TransferProtocol::implicitTLS}) {
+        Profile profile = loopbackProfile(990);
+        profile.transport = protocol;
+        const FTPTransport ftp = transport(profile, QString());
+        const bool tls = protocol != TransferProtocol::ftp;
+        const QStringList uploading = lines(ftp.configuration(QStringLiteral("a.txt"), false, upload));
+        // After the TLS requirement, before the caller's options.
+        QStringList expected;
+        if (tls)
+            expected += QStringLiteral("ssl-reqd");
+        if (tls && capped)
+            expected += tlsMax;
+        expected += {QStringLiteral("ftp-create-dirs"), QStringLiteral("upload-file = \"/tmp/copy\"")};
+        EXPECT_EQ(uploading.mid(12), expected) << rawValue(protocol).toStdString();
+        // Everything else keeps curl's own TLS versions.
+        for (const QList<FTPTransport::Option> &options : {download, QList<FTPTransport::Option>{}})
+            EXPECT_FALSE(lines(ftp.configuration(QStringLiteral("a.txt"), false, options)).contains(tlsMax));
     }
 }
 

@@ -332,6 +332,26 @@ TEST_F(TlsServer, ExplicitTlsListsAndUploadsWithTheTestCertificate)
     EXPECT_TRUE(plain.startsWith(QStringLiteral("curl: ("))) << plain.toStdString();
 }
 
+TEST_F(TlsServer, LargerUploadsArriveWholeUnderTheirFinalNamesOnly)
+{
+    // Uploads over TLS run with the TLS version this curl can finish an
+    // upload with; each file arrives whole and no hidden name is left.
+    const ScopedEnvironment ca("CURL_CA_BUNDLE", environment("FTP_FIXTURE_CA"));
+    const FTPTransport ftp = transport(TransferProtocol::ftps);
+    QStringList expected;
+    for (const int kib : {128, 512, 2048}) {
+        const QString path = QStringLiteral("uploads/tls-large/%1.bin").arg(kib);
+        QByteArray content(kib * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char((i * 131 + kib) % 251);
+        ftp.upload(path, writeLocal(path, content));
+        EXPECT_EQ(serverContent(path), content) << path.toStdString();
+        expected += QStringLiteral("%1.bin").arg(kib);
+    }
+    expected.sort();
+    EXPECT_EQ(serverNames(QStringLiteral("uploads/tls-large")), expected);
+}
+
 TEST_F(TlsServer, UntrustedCertificateIsRefused)
 {
     const ScopedEnvironment ca("CURL_CA_BUNDLE", std::nullopt);
