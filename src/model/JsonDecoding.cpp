@@ -47,7 +47,40 @@ SystemError mismatch(const QString &expected, const QJsonValue &found, const QSt
     return SystemError(QStringLiteral("Expected %1 in %2, found %3").arg(expected, location(path), kind(found)));
 }
 
+SystemError loneSurrogate(const QString &path)
+{
+    return SystemError(QStringLiteral("The saved state is not valid JSON: a lone surrogate escape in %1").arg(location(path)));
+}
+
 } // namespace
+
+void requireWellFormedText(const QJsonValue &value, const QString &path)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        if (!QStringView(value.toString()).isValidUtf16())
+            throw loneSurrogate(path);
+        break;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            requireWellFormedText(array.at(i), elementPath(path, i));
+        break;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            // A bad key is named by the object that holds it.
+            if (!QStringView(it.key()).isValidUtf16())
+                throw loneSurrogate(path);
+            requireWellFormedText(it.value(), memberPath(path, it.key()));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 QString memberPath(const QString &path, const QString &key)
 {

@@ -28,6 +28,11 @@ double number(const QJsonValue &value, const QString &path);
 // A number with an integral value that fits in 64 signed bits.
 int64_t integer(const QJsonValue &value, const QString &path);
 
+// Raises when a key or a text anywhere in the value holds a lone surrogate
+// (a "\ud800" escape without its pair): no UTF-8 can carry it, so it would
+// be saved back as something else.
+void requireWellFormedText(const QJsonValue &value, const QString &path);
+
 // The member under key; raises when the key is missing. A member that is
 // null is returned as null.
 QJsonValue member(const QJsonObject &object, const QString &key, const QString &path);

@@ -171,6 +171,20 @@ void SavedState::writeJson(const std::function<void(QByteArrayView piece)> &sink
     out.finish();
 }
 
+namespace {
+
+bool mayHoldSurrogateEscape(const QByteArray &json)
+{
+    for (qsizetype at = json.indexOf("\\u"); at >= 0; at = json.indexOf("\\u", at + 2)) {
+        const char next = at + 2 < json.size() ? json.at(at + 2) : 0;
+        if (next == 'd' || next == 'D')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 SavedState SavedState::fromJson(const QByteArray &json)
 {
     QJsonParseError error;
@@ -182,6 +196,9 @@ SavedState SavedState::fromJson(const QByteArray &json)
     const QJsonValue top = document.isObject() ? QJsonValue(document.object())
         : document.isArray()                   ? QJsonValue(document.array())
                                                : QJsonValue();
+    // Only a surrogate escape can give a text that UTF-8 cannot carry.
+    if (mayHoldSurrogateEscape(json))
+        json::requireWellFormedText(top, QString());
     const QJsonObject object = json::object(top, QString());
 
     SavedState state;

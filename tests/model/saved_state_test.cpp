@@ -166,6 +166,40 @@ TEST(SavedStateTest, DecodingFailuresNameTheProblem)
         EXPECT_EQ(decodeError(c.json), c.message) << c.what;
 }
 
+TEST(SavedStateTest, LoneSurrogateEscapesFailToLoadAndPairsRoundTrip)
+{
+    // No UTF-8 can carry a lone surrogate: loaded, it would be saved back as
+    // something else, so such a file fails as invalid UTF-8 does.
+    const SavedState state = sampleState();
+    const QByteArray good = state.toJson();
+    const QString first = uuidText(state.profiles[0].id);
+    const struct {
+        const char *where;
+        QByteArray from;
+        QByteArray to;
+        QString path;
+    } cases[] = {
+        {"baseline key", "\"index.html\"", "\"\\ud800index.html\"", QStringLiteral("baselines[\"%1\"]").arg(first)},
+        {"low half alone", "\"index.html\"", "\"index\\uDC00.html\"", QStringLiteral("baselines[\"%1\"]").arg(first)},
+        {"reversed pair", "\"index.html\"", "\"\\udc00\\ud800\"", QStringLiteral("baselines[\"%1\"]").arg(first)},
+        {"profile name", "\"first\"", "\"fir\\ud83dst\"", QStringLiteral("profiles[0].name")},
+    };
+    for (const auto &c : cases) {
+        QByteArray json = good;
+        ASSERT_TRUE(json.contains(c.from)) << c.where;
+        json.replace(c.from, c.to);
+        EXPECT_EQ(decodeError(json), QStringLiteral("The saved state is not valid JSON: a lone surrogate escape in ") + c.path)
+            << c.where;
+    }
+
+    // An escaped pair is one character and is kept.
+    QByteArray paired = good;
+    paired.replace("\"index.html\"", "\"\\ud83d\\ude00.html\"");
+    const SavedState decoded = SavedState::fromJson(paired);
+    EXPECT_TRUE(decoded.baselines.value(first).contains(RelativePath(QStringLiteral("\U0001F600.html"))));
+    EXPECT_EQ(SavedState::fromJson(decoded.toJson()), decoded);
+}
+
 TEST(SavedStateTest, NumbersJsonCannotHoldAreAnEncodingError)
 {
     SavedState state;
