@@ -3,6 +3,7 @@
 #include "model/LineBreaks.h"
 
 #include <fnmatch.h>
+#include <locale.h>
 
 namespace corvane {
 namespace {
@@ -30,6 +31,18 @@ bool isBlank(QChar c)
 bool hasWildcard(std::string_view text)
 {
     return text.find_first_of("*?[\\") != std::string_view::npos;
+}
+
+// fnmatch under the C locale, whatever locale the process has set: pattern
+// and text are matched byte by byte on their UTF-8 form, so "?" stands for
+// one byte and the answer is the same in the application and the tests.
+int byteWiseFnmatch(const char *pattern, const char *text, int flags)
+{
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t previous = ::uselocale(cLocale);
+    const int result = ::fnmatch(pattern, text, flags);
+    ::uselocale(previous);
+    return result;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -99,12 +112,12 @@ bool ExclusionRules::NamePattern::matches(std::string_view name) const
     case Shape::infix: return name.find(literal) != std::string_view::npos;
     case Shape::general: break;
     }
-    return fnmatch(pattern.c_str(), name.data(), 0) == 0;
+    return byteWiseFnmatch(pattern.c_str(), name.data(), 0) == 0;
 }
 
 bool ExclusionRules::PathPattern::matches(std::string_view path) const
 {
-    if (literal ? path == pattern : fnmatch(pattern.c_str(), path.data(), FNM_PATHNAME) == 0)
+    if (literal ? path == pattern : byteWiseFnmatch(pattern.c_str(), path.data(), FNM_PATHNAME) == 0)
         return true;
     return startsWith(path, folderPrefix);
 }

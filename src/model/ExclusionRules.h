@@ -8,7 +8,8 @@
 namespace corvane {
 
 // A profile's exclusion patterns, prepared once for many paths. Paths are
-// relative paths in UTF-8; patterns are matched byte-wise with fnmatch.
+// relative paths in UTF-8; patterns are matched byte-wise with fnmatch,
+// under the C locale whatever the process has set.
 class ExclusionRules {
 public:
     explicit ExclusionRules(const QString &exclusions);
