@@ -219,6 +219,8 @@ private:
             struct stat now {};
             if (::fstatat(parentFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
                 throw movedOutside(); // the folder was swapped for a link since it was listed
+            if (error == ENOENT || error == ENOTDIR)
+                throw movedOutside(); // it was moved (or replaced) since it was listed
             throw SystemError::fromErrno(error, QStringLiteral("Cannot read the folder ") + quotedPath(absolute(m_path)));
         }
         FolderStream folder(fd);

@@ -271,6 +271,7 @@ TEST_F(ScanTest, UnreadableSubfolderIsAnError)
 // The hooks below change the tree at one moment of the scan.
 QString hookRoot;
 QString hookOutside;
+bool hookReplaceWithFile = false;
 
 void rename(const QString &from, const QString &to)
 {
@@ -292,6 +293,29 @@ TEST_F(ScanTest, FolderSwappedForALinkBeforeItIsEntered)
     });
     EXPECT_EQ(scanError<SyncError>(profile),
               QStringLiteral("A file moved outside the selected local folder while scanning."));
+}
+
+TEST_F(ScanTest, FolderRenamedInsideTheLocalFolderBeforeItIsEntered)
+{
+    // Renamed, or swapped for a file, between being listed and being opened:
+    // the walk cannot tell where its content went.
+    for (const bool replaceWithFile : {false, true}) {
+        const test::TempFolder local;
+        writeFile(local / "a/inside.txt");
+        profile.localFolder = local.path();
+        hookRoot = local.path();
+        hookReplaceWithFile = replaceWithFile;
+        const HookGuard hook([](const QString &folder) {
+            if (folder == QLatin1String("a")) {
+                rename(hookRoot + "/a", hookRoot + "/renamed");
+                if (hookReplaceWithFile)
+                    writeFile(hookRoot + "/a");
+            }
+        });
+        EXPECT_EQ(scanError<SyncError>(profile),
+                  QStringLiteral("A file moved outside the selected local folder while scanning."))
+            << (replaceWithFile ? "replaced by a file" : "renamed");
+    }
 }
 
 TEST_F(ScanTest, FolderMovedOutsideWhileItIsListed)
