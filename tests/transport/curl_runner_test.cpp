@@ -262,6 +262,23 @@ TEST(Run, RefusesUserNamesAndPasswordsWithLineBreaksOrNullBeforeCreatingAnything
     EXPECT_EQ(temp.entries(), QStringList());
 }
 
+TEST(Run, MissingTemporaryFolderIsNamed)
+{
+    PrivateTempDir temp;
+    const QString missing = temp.path() + QStringLiteral("/gone");
+    ::setenv("TMPDIR", QFile::encodeName(missing).constData(), 1);
+    const LoopbackPort closed(false);
+    const QString message = [&] {
+        try {
+            transport(loopbackProfile(closed.port()), QString()).run(QString(), true);
+        } catch (const SystemError &error) {
+            return error.localizedDescription();
+        }
+        return QString();
+    }();
+    EXPECT_EQ(message, QStringLiteral("Cannot resolve the temporary folder \"%1\": No such file or directory").arg(missing));
+}
+
 TEST(Run, RefusesUnsafePathsAndNullValuesLeavingNothingBehind)
 {
     PrivateTempDir temp;
