@@ -74,7 +74,24 @@ AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUui
             enabled.append(profile.id);
     }
     for (const QUuid &id : std::as_const(enabled))
-        start(id);
+        startLoaded(id);
+}
+
+void AppModel::startLoaded(const QUuid &id)
+{
+    // A profile read from the file has not been through the editor's
+    // checks (the file may have been edited or damaged): one that fails
+    // them is not started, and its status says why.
+    const std::optional<Profile> loaded = profile(id);
+    if (!loaded)
+        return;
+    try {
+        [[maybe_unused]] const Profile valid = loaded->validated();
+    } catch (const std::exception &error) {
+        refuseStart(*loaded, localizedDescription(error));
+        return;
+    }
+    start(id);
 }
 
 AppModel::~AppModel()

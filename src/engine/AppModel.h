@@ -154,6 +154,10 @@ private:
     // the alert.
     std::optional<QString> passwordOrAlert(const QUuid &id);
 
+    // Starts an enabled profile read from the saved state, refusing one that
+    // fails the profile's own validation.
+    void startLoaded(const QUuid &id);
+
     // Jobs (AppModelJobs.cpp).
     void refuseStart(const Profile &profile, const QString &message);
     void stopJob(const QUuid &id);
