@@ -154,6 +154,17 @@ int main(int argc, char *argv[])
                                                            {RelativePath(QStringLiteral("nested folder/keep.txt")), false}});
     ok = shootPicker(model, window, chosen, true, folder, QStringLiteral("picker-sync")) && ok;
     ok = shootPicker(model, window, fixture, false, folder, QStringLiteral("picker-download")) && ok;
+    {
+        // After a good connection test: the green status line.
+        ProfileEditor editor(model, fixture, fixture, false, window);
+        editor.open();
+        bool tested = false;
+        QObject::connect(&editor, &ProfileEditor::testFinished, [&] { tested = true; });
+        editor.testConnection();
+        screens::waitFor([&] { return tested; });
+        ok = tested && screens::shoot(editor, folder, QStringLiteral("editor-connected")) && ok;
+        editor.reject();
+    }
 
     delete window;
     model.shutdown();
