@@ -44,7 +44,7 @@ class SymbolView;
 // the reactions connected, so opening a stored profile changes nothing in
 // its draft (a port such as 2121 and its selections stay).
 //
-// objectNames:
+// objectNames (the window itself: "profileEditor"):
 //   editorTitle                          "New sync profile" / "Edit sync profile"
 //   editorForm                           the scrolling form (QScrollArea)
 //   editorName, editorHost, editorProtocol (QComboBox), editorPort,

@@ -203,10 +203,7 @@ void RemoteDownloadPicker::hideEvent(QHideEvent *event)
 {
     // Hidden without done() (its window closing around it): the showing
     // ends all the same.
-    if (m_browser)
-        m_browser->cancel();
-    m_spinner.stop();
-    m_needsFreshShowing = true;
+    endShowing();
     QDialog::hideEvent(event);
 }
 
@@ -303,13 +300,18 @@ void RemoteDownloadPicker::confirm()
 
 void RemoteDownloadPicker::done(int result)
 {
+    endShowing();
+    QDialog::done(result);
+}
+
+void RemoteDownloadPicker::endShowing()
+{
     // However the window closes, its listings stop; a cancelled listing
     // stores nothing. The next showing starts afresh.
     if (m_browser)
         m_browser->cancel();
     m_spinner.stop();
     m_needsFreshShowing = true;
-    QDialog::done(result);
 }
 
 bool RemoteDownloadPicker::eventFilter(QObject *watched, QEvent *event)

@@ -32,7 +32,7 @@ class RemoteBrowserModel;
 // selection until the user confirms, when apply receives it. However the
 // window closes, the listings still under way are cancelled.
 //
-// objectNames:
+// objectNames (the window itself: "remoteDownloadPicker"):
 //   pickerTitle, pickerSubtitle, pickerHelp   the header and help text
 //   pickerSelectAll, pickerSelectNone         the toolbar's buttons
 //   pickerConnecting                          "Connecting…" with its indicator
@@ -67,6 +67,7 @@ protected:
 private:
     void buildWindow();
     void beginShowing();
+    void endShowing();
     void browserChanged();
     void syncErrorLines();
     void refreshControls();
