@@ -90,7 +90,7 @@ public:
     bool startOnSave() const { return m_startOnSave; }
     bool downloadFirst() const { return m_downloadFirst; }
     // The picker while one is shown.
-    RemoteDownloadPicker *picker() const { return m_picker; }
+    RemoteDownloadPicker *picker() const;
     // The default button's title as shown ("&" written "&&").
     QString saveButtonTitle() const;
 

@@ -19,6 +19,11 @@
 
 namespace corvane {
 
+RemoteDownloadPicker *ProfileEditor::picker() const
+{
+    return m_picker.data();
+}
+
 QString ProfileEditor::saveButtonTitle() const
 {
     return editor::saveButtonTitle({m_busy, m_downloadFirst, m_startOnSave, m_original.has_value()},

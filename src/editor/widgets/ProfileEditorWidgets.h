@@ -2,6 +2,8 @@
 
 #include "editor/widgets/ProfileEditor.h"
 
+#include <QString>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -15,6 +17,9 @@ namespace corvane {
 
 // The profile editor's widgets, shared by its two source files.
 struct ProfileEditor::Widgets {
+    // A push button of the editor, never the default by accident.
+    static QPushButton *button(const QString &text, const char *objectName);
+
     QLineEdit *name = nullptr;
     QLineEdit *host = nullptr;
     QComboBox *protocol = nullptr;
