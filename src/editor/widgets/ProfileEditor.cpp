@@ -115,19 +115,13 @@ void ProfileEditor::buildWindow()
 
     // Status line.
     Widgets &ui = *m_ui;
-    ui.status = new QWidget;
-    ui.status->setObjectName(QStringLiteral("editorStatus"));
-    auto *statusRow = new QHBoxLayout(ui.status);
-    statusRow->setContentsMargins(24, 10, 24, 10);
-    statusRow->setSpacing(8);
     ui.statusIcon = new kit::SymbolView(QString(), 16);
     ui.statusIcon->setObjectName(QStringLiteral("editorStatusIcon"));
-    statusRow->addWidget(ui.statusIcon, 0, Qt::AlignTop);
     ui.statusText = kit::plainLabel(QString(), kit::TextStyle::callout, kit::Tone::primary,
                                     kit::LabelOption::selectable | kit::LabelOption::wraps);
     ui.statusText->setObjectName(QStringLiteral("editorStatusText"));
-    ui.statusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    statusRow->addWidget(ui.statusText, 1, Qt::AlignTop);
+    ui.status = Widgets::markedLine(ui.statusIcon, ui.statusText, QMargins(24, 10, 24, 10), 8);
+    ui.status->setObjectName(QStringLiteral("editorStatus"));
     column->addWidget(ui.status);
     column->addWidget(divider());
 

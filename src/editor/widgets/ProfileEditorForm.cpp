@@ -35,6 +35,18 @@ QPushButton *ProfileEditor::Widgets::button(const QString &text, const char *obj
     return push;
 }
 
+QWidget *ProfileEditor::Widgets::markedLine(kit::SymbolView *mark, QLabel *text, const QMargins &margins, int spacing)
+{
+    auto *line = new QWidget;
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(margins);
+    row->setSpacing(spacing);
+    row->addWidget(mark, 0, Qt::AlignTop);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(text, 1, Qt::AlignTop);
+    return line;
+}
+
 namespace {
 
 QLabel *note(const QString &text, const char *objectName = nullptr)
@@ -147,17 +159,12 @@ QWidget *ProfileEditor::buildForm()
     ui.password = field("editorPassword");
     ui.password->setEchoMode(QLineEdit::Password);
     connection->addRow(rowLabel(QStringLiteral("Password"), ui.password), ui.password);
-    auto *caption = new QWidget;
-    auto *captionRow = new QHBoxLayout(caption);
-    captionRow->setContentsMargins(0, 2, 0, 0);
-    captionRow->setSpacing(6);
     ui.transportIcon = new kit::SymbolView(QString(), 14);
     ui.transportIcon->setObjectName(QStringLiteral("editorTransportIcon"));
-    captionRow->addWidget(ui.transportIcon, 0, Qt::AlignTop);
     ui.transportCaption = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary,
                                           kit::LabelOption::wraps);
     ui.transportCaption->setObjectName(QStringLiteral("editorTransportCaption"));
-    captionRow->addWidget(ui.transportCaption, 1);
+    QWidget *caption = Widgets::markedLine(ui.transportIcon, ui.transportCaption, QMargins(0, 2, 0, 0), 6);
     connection->addRow(caption);
 
     // Folders.

@@ -2,6 +2,7 @@
 
 #include "editor/widgets/ProfileEditor.h"
 
+#include <QMargins>
 #include <QString>
 
 class QCheckBox;
@@ -19,6 +20,9 @@ namespace corvane {
 struct ProfileEditor::Widgets {
     // A push button of the editor, never the default by accident.
     static QPushButton *button(const QString &text, const char *objectName);
+    // A line of a mark and a text beside it, both at the top: the
+    // protocol's caption and the status line.
+    static QWidget *markedLine(kit::SymbolView *mark, QLabel *text, const QMargins &margins, int spacing);
 
     QLineEdit *name = nullptr;
     QLineEdit *host = nullptr;
