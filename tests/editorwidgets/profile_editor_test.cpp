@@ -492,6 +492,22 @@ private Q_SLOTS:
         reloaded.shutdown();
     }
 
+    void aSaveUnderWayFinishesAfterTheWindowCloses()
+    {
+        OpenEditor open(*m_model, fixtureProfile(QStringLiteral("/site"), localFolder()), std::nullopt);
+        open.toggle("editorStartOnSave");
+        QSignalSpy finished(open.editor.data(), &QDialog::finished);
+        open.click("editorSave");
+        QVERIFY(open.editor->busy());
+        open.editor->close();
+        QVERIFY(!open.editor->isVisible());
+        QCOMPARE(finished.size(), 1);
+        // The model's save still happens, and the window says it closed once.
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->profiles().size(), 1, serverTimeout);
+        QTRY_VERIFY(!open.editor->busy());
+        QCOMPARE(finished.size(), 1);
+    }
+
     void aFailedModelSaveKeepsTheEditorOpen()
     {
         // Another profile already uses the local folder.

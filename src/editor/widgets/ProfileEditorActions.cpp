@@ -176,7 +176,8 @@ void ProfileEditor::finishSave(bool saved, const QString &error)
     }
     refresh();
     Q_EMIT saveFinished(saved);
-    if (saved)
+    // A window that was closed while its save ran has already said so.
+    if (saved && isVisible())
         accept();
 }
 
