@@ -256,6 +256,13 @@ private Q_SLOTS:
         const int empty = open.lines().lineOfRow(QStringLiteral("empty"));
         QCOMPARE(open.kindAt(empty + 1), Kind::emptyFolder);
         QCOMPARE(open.lines().lines().at(empty + 1).message, QStringLiteral("Empty folder"));
+        // Collapsed and opened again, a listed folder shows its listing at
+        // once: no second listing, no loading line.
+        clickDisclosure(open.tree(), open.row(QStringLiteral("empty")));
+        QCOMPARE(open.kindAt(empty + 1), Kind::row);
+        clickDisclosure(open.tree(), open.row(QStringLiteral("empty")));
+        QVERIFY(!open.browser().loading().contains(QStringLiteral("empty")));
+        QCOMPARE(open.kindAt(empty + 1), Kind::emptyFolder);
 
         const int slow = open.lines().lineOfRow(QStringLiteral("slow"));
         QCOMPARE(open.kindAt(slow + 1), Kind::loading);
