@@ -87,10 +87,15 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
         m_sidebar->rebuildRows();
         showDetail();
     });
-    connect(&model, &AppModel::statusesChanged, this, [this] {
-        m_sidebar->refreshRows();
-        showDetail();
-    });
+    // A status or a job of one profile changes its row, and the pane when
+    // it shows that profile.
+    const auto profileChanged = [this](QUuid id) {
+        m_sidebar->refreshRow(id);
+        if (m_model.selection() == id)
+            showDetail();
+    };
+    connect(&model, &AppModel::statusChanged, this, profileChanged);
+    connect(&model, &AppModel::runningChanged, this, profileChanged);
     connect(&model, &AppModel::selectionChanged, this, [this] {
         m_sidebar->showSelection();
         showDetail();
