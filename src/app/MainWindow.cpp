@@ -8,12 +8,12 @@
 #include "app/Sidebar.h"
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
+#include "kit/ScreenFit.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -29,13 +29,6 @@ constexpr QSize minimumWindowSize(950, 650);
 constexpr int sidebarMinimum = 220;
 constexpr int sidebarIdeal = 245;
 constexpr int sidebarMaximum = 320;
-
-QSize cappedToScreen(QSize size, const QScreen *screen)
-{
-    if (!screen)
-        return size;
-    return size.boundedTo(screen->availableGeometry().size());
-}
 
 QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &symbol,
                     const QString &help)
@@ -73,9 +66,9 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
 
-    const QScreen *screen = this->screen();
-    setMinimumSize(cappedToScreen(minimumWindowSize, screen));
-    resize(cappedToScreen(defaultWindowSize, screen));
+    // Both sizes leave room for the title bar on a small screen.
+    setMinimumSize(kit::fittedToScreen(this, minimumWindowSize));
+    resize(kit::fittedToScreen(this, defaultWindowSize));
     splitter->setSizes({sidebarIdeal, width() - sidebarIdeal});
 
     connect(m_sidebar, &Sidebar::newProfileRequested, this, &MainWindow::newProfile);
