@@ -9,6 +9,7 @@
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
 #include "kit/ScreenFit.h"
+#include "kit/TextStyle.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -145,6 +146,9 @@ QWidget *MainWindow::buildDetailColumn()
                                QStringLiteral("slider.horizontal.3"), QStringLiteral("Edit profile"));
     QAction *remove = toolAction(m_toolBar, QStringLiteral("removeProfileAction"), QStringLiteral("Remove profile"),
                                  QStringLiteral("trash"), QStringLiteral("Remove profile"));
+    // The destructive action in the red of destruction.
+    if (QWidget *button = m_toolBar->widgetForAction(remove))
+        kit::setTextColor(button, kit::colors::red);
     layout->addWidget(m_toolBar);
     m_detail = new ProfileDetail(m_model, m_notifications);
     layout->addWidget(m_detail, 1);
