@@ -90,6 +90,7 @@ void AppModel::stopJob(const QUuid &id)
         const Job stopped = *job;
         m_jobs.erase(job);
         stopped.stop();
+        retire(stopped);
     }
     if (m_reviews.remove(id) > 0)
         Q_EMIT reviewsChanged();
@@ -102,7 +103,10 @@ void AppModel::stopJob(const QUuid &id)
 
 void AppModel::setJob(const QUuid &id, const Job &job)
 {
-    const bool added = !m_jobs.contains(id);
+    const auto old = m_jobs.constFind(id);
+    const bool added = old == m_jobs.cend();
+    if (!added)
+        retire(*old);
     m_jobs.insert(id, job);
     if (added)
         Q_EMIT runningChanged(id);

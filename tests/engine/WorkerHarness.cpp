@@ -52,7 +52,7 @@ struct WorkerRun::State {
 };
 
 WorkerRun::WorkerRun(const Profile &profile, const QString &password, const Baseline &initialBaseline,
-                     Reaction react)
+                     Reaction react, SyncWorker::Pacing pacing)
     : m_control(std::make_shared<TransferControl>()), m_state(std::make_shared<State>())
 {
     m_state->owner = this;
@@ -62,7 +62,8 @@ WorkerRun::WorkerRun(const Profile &profile, const QString &password, const Base
                                 state->events.push_back(event);
                                 if (state->owner && state->react)
                                     state->react(*state->owner, event);
-                            });
+                            },
+                            pacing);
     m_task = BackgroundTask::start([worker, state = m_state](std::stop_token stop) {
         worker.run(stop);
         state->finished = true;

@@ -362,7 +362,9 @@ TEST_P(SyncWorkerRefusedLogin, RetriesAfter5Then10SecondsAndStopsDuringTheWait)
     }
     const QString wrongPassword = QStringLiteral("not-the-password-7f3a");
 
-    WorkerRun run(profile, wrongPassword, {});
+    // The worker's 10-second wait lasts 3 s here: long enough to tell a stop
+    // that ends it from its end.
+    WorkerRun run(profile, wrongPassword, {}, {}, SyncWorker::Pacing{std::chrono::milliseconds(300)});
     const QString retry = QStringLiteral("status: ") + QString::fromUtf8(param.retryTitle);
     ASSERT_TRUE(run.waitForLine(60, retry, 2)) << run.lines().join(QLatin1Char('\n')).toStdString();
 
@@ -382,10 +384,10 @@ TEST_P(SyncWorkerRefusedLogin, RetriesAfter5Then10SecondsAndStopsDuringTheWait)
     }
     EXPECT_EQ(run.count(QStringLiteral("uploaded: ")) + run.count(QStringLiteral("downloaded: ")), 0);
 
-    // The stop arrives early in the 10-second wait.
+    // The stop arrives early in the 10-second wait, and ends it.
     const size_t delivered = run.events().size();
     run.stopTask();
-    EXPECT_TRUE(run.waitFor(5, [&] { return run.finished(); }));
+    EXPECT_TRUE(run.waitFor(1.5, [&] { return run.finished(); }));
     runMainLoopFor(0.2);
     EXPECT_EQ(run.events().size(), delivered);
 }
