@@ -77,7 +77,8 @@ void ReviewRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                                                                    : QStyle::State_Off);
     if (option.state & QStyle::State_HasFocus)
         box.state |= QStyle::State_HasFocus;
-    box.palette = palette;
+    // The application's palette: the list's own base is transparent.
+    box.palette = QApplication::palette(widget);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 
     const int left = textLeft(option);

@@ -2,11 +2,13 @@
 
 #include "app/RemoteChangesView.h"
 #include "engine/AppModel.h"
+#include "kit/Icons.h"
 #include "model/Errors.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -27,6 +29,19 @@ void dispose(QPointer<Dialog> &dialog, QObject *presenter)
     dialog->hide();
     dialog->deleteLater();
     dialog = nullptr;
+}
+
+// A confirmation's question in bold above its message, the message wide
+// enough to read as two lines rather than a column.
+void emphasizeTitle(QMessageBox *box)
+{
+    if (auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+    }
+    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setMinimumWidth(380);
 }
 
 bool hangsFrom(const QWidget *widget, const QWidget *ancestor)
@@ -200,9 +215,11 @@ void SheetPresenter::confirmRemove(QUuid id)
     box->setText(QStringLiteral("Remove this sync profile?"));
     box->setInformativeText(QStringLiteral(
         "This removes the saved connection and its keyring password. Your local and remote files are kept."));
+    emphasizeTitle(box);
     QPushButton *remove = box->addButton(QStringLiteral("Remove profile"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("removeProfile"));
-    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    kit::setSymbol(remove, QStringLiteral("trash"));
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelRemove"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
