@@ -228,6 +228,7 @@ void SheetPresenter::confirmRemove(QUuid id)
     connect(box, &QDialog::finished, this, [this, box, remove, id] {
         const bool confirmed = box->clickedButton() == remove;
         dispose(m_confirmation, this);
+        Q_EMIT removeConfirmationClosed();
         if (confirmed)
             removeConfirmed(id);
     });

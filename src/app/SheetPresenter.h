@@ -58,6 +58,8 @@ public:
 
 Q_SIGNALS:
     void editorShownChanged(bool shown);
+    // The remove confirmation closed, whichever button closed it.
+    void removeConfirmationClosed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -135,8 +135,10 @@ private Q_SLOTS:
                  QStringLiteral("This removes the saved connection and its keyring password. Your local and remote files are kept."));
         QCOMPARE(buttonText(box, "removeProfile"), QStringLiteral("Remove profile"));
         QCOMPARE(box->buttonRole(child<QPushButton>(box, "removeProfile")), QMessageBox::DestructiveRole);
+        QSignalSpy closings(&scene.presenter(), &SheetPresenter::removeConfirmationClosed);
         QTest::keyClick(box, Qt::Key_Escape);
         QTRY_VERIFY(!box);
+        QCOMPARE(closings.count(), 1);
         QCOMPARE(model.profiles().size(), 2);
 
         // The selection moves while the dialog is open: the profile it was

@@ -9,6 +9,7 @@
 #include "model/StateStore.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -98,6 +99,14 @@ private Q_SLOTS:
         QVERIFY(list->model()->index(0, 0).data(ReviewRowModel::serverDateRole).toString().startsWith(QStringLiteral("Server: ")));
         QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
         QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 2 && start watching"));
+
+        // The paths can be copied: Ctrl+C on the selected rows.
+        QListView *rows = child<QListView>(sheet, "changeList");
+        rows->selectionModel()->select(rows->model()->index(0, 0), QItemSelectionModel::Select);
+        rows->selectionModel()->select(rows->model()->index(2, 0), QItemSelectionModel::Select);
+        QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a.txt\nc.txt"));
+        QCOMPARE(tickedBoxes(sheet).size(), 2);
 
         QTest::mouseClick(child<QPushButton>(sheet, "selectNone"), Qt::LeftButton);
         QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("0 of 3 selected"));
