@@ -11,8 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$root/build-release}
 export CORVANE_BUILD_TYPE=${CORVANE_BUILD_TYPE:-Release}
 
-# Benchmarks that need the FTP fixture.
-with_server=" upload compare "
+# Benchmarks that need the FTP fixture, and those that also need an X
+# display (a virtual one, with a window manager).
+with_server=" upload compare picker shell "
+with_display=" shell "
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
@@ -33,10 +35,14 @@ for name in "${names[@]}"; do
   fi
   echo "== $name"
   status=0
+  command=("$program")
+  if [[ $with_display == *" $name "* ]]; then
+    command=(xvfb-run -a -s "-screen 0 1400x1000x24" sh -c 'openbox >/dev/null 2>&1 & sleep 0.5; "$0"' "$program")
+  fi
   if [[ $with_server == *" $name "* ]]; then
-    "$root/tests/fixture/with_fixture.sh" --no-throttle -- "$program" || status=$?
+    "$root/tests/fixture/with_fixture.sh" --no-throttle -- "${command[@]}" || status=$?
   else
-    "$program" || status=$?
+    "${command[@]}" || status=$?
   fi
   [ "$status" -eq 0 ] || failed+=("$name")
   echo

@@ -3,7 +3,8 @@
 # store against a private Secret Service, the transport against a loopback
 # FTP fixture, the self-test and the integration test.
 # CORVANE_SANITIZE=thread|address runs the same tests under that sanitizer
-# (in build-thread/ or build-address/).
+# (in build-thread/ or build-address/). Every compiler warning is an error
+# unless CORVANE_WERROR=OFF.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${CORVANE_SANITIZE:-}" ]; then
@@ -14,6 +15,9 @@ if [ "${CORVANE_SANITIZE:-}" = thread ]; then
   export TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp ${TSAN_OPTIONS:-}"
 fi
 build=${CORVANE_BUILD_DIR:-$root/build}
+# The tests build with every warning an error, as continuous integration
+# does; CORVANE_WERROR=OFF builds without.
+export CORVANE_WERROR=${CORVANE_WERROR:-ON}
 
 "$root/scripts/build.sh"
 cd "$build"

@@ -1,12 +1,18 @@
+#include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "checks/Checks.h"
+#include "model/StateStore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -28,6 +34,17 @@ QStringList processArguments(int argc, char **argv)
     std::_Exit(0);
 }
 
+// The data folder, made when missing; none when it cannot be made (the
+// model then reports that itself).
+std::optional<QString> dataFolder()
+{
+    try {
+        return corvane::StateStore().folder();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -35,6 +52,8 @@ int main(int argc, char **argv)
     using corvane::CommandLine;
     using corvane::Checks;
 
+    // The switches decide before any Qt application object exists: the
+    // checks need no display.
     const CommandLine command = CommandLine::parse(processArguments(argc, argv));
     switch (command.run) {
     case CommandLine::Run::selfTest: {
@@ -50,6 +69,29 @@ int main(int argc, char **argv)
     case CommandLine::Run::userInterface:
         break;
     }
-    std::fputs("The Corvane user interface is not built yet.\n", stderr);
-    return 2;
+
+    QApplication qtApplication(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+
+    // A demo model saves nothing and starts nothing, so it needs no lock.
+    std::unique_ptr<corvane::SingleInstance> instance;
+    if (!command.demo) {
+        if (const std::optional<QString> folder = dataFolder()) {
+            instance = std::make_unique<corvane::SingleInstance>(*folder);
+            if (!instance->acquire()) {
+                if (instance->raiseFirst())
+                    return 0;
+                std::fputs("Corvane is already running.\n", stderr);
+                return 1;
+            }
+        }
+    }
+
+    corvane::TerminationSignals termination;
+    corvane::Application application(command.demo);
+    application.quitOn(termination);
+    if (instance)
+        application.raiseOnRequestsFrom(*instance);
+    application.show();
+    return qtApplication.exec();
 }

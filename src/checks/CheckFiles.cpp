@@ -3,15 +3,12 @@
 #include "model/Errors.h"
 #include "model/FileAccess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,16 +22,6 @@ std::filesystem::path fsPath(const QString &path)
 }
 
 } // namespace
-
-QString resolvedTemporaryFolder()
-{
-    const QString folder = QDir::tempPath();
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(QFile::encodeName(folder).constData(), nullptr),
-                                                               &std::free);
-    if (!resolved)
-        throw SystemError::fromErrno(errno, QStringLiteral("Cannot resolve the temporary folder ") + quotedPath(folder));
-    return QFile::decodeName(resolved.get());
-}
 
 void createFolders(const QString &path)
 {

@@ -7,8 +7,6 @@
 // with the platform's wording of what went wrong.
 namespace corvane::checks {
 
-// The system temporary folder with every symbolic link in its path resolved.
-QString resolvedTemporaryFolder();
 // Creates path and its missing parents with default permissions.
 void createFolders(const QString &path);
 // Replaces the contents of path by data, in place.

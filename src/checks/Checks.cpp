@@ -3,6 +3,7 @@
 #include "checks/CheckFiles.h"
 #include "checks/SelfTest.h"
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 
 #include <QByteArray>
 #include <QUuid>
@@ -70,7 +71,7 @@ void Checks::inTemporaryRoot(const QString &rootPrefix, const QString &summary, 
 {
     QString root;
     try {
-        root = checks::resolvedTemporaryFolder() + QLatin1Char('/') + rootPrefix + uuidText(QUuid::createUuid());
+        root = resolvedTemporaryFolder() + QLatin1Char('/') + rootPrefix + uuidText(QUuid::createUuid());
         checks::createFolders(root);
     } catch (...) {
         fail(failurePrefix + description(std::current_exception()));

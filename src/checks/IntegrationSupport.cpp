@@ -57,7 +57,14 @@ const QString &fixturePassword()
     // The password is a setting of the machine that runs the fixture, not
     // part of the program: tests/fixture/with_fixture.sh sets it from the
     // fixture's account file.
-    static const QString password = qEnvironmentVariable("CORVANE_FIXTURE_PASSWORD");
+    // Read once and then removed from the environment, with the fixture
+    // script's own copy of it, so that no curl of the run inherits it.
+    static const QString password = [] {
+        const QString text = qEnvironmentVariable("CORVANE_FIXTURE_PASSWORD");
+        qunsetenv("CORVANE_FIXTURE_PASSWORD");
+        qunsetenv("FTP_FIXTURE_PASSWORD");
+        return text;
+    }();
     if (password.isEmpty())
         throw SyncError::message(QStringLiteral("Set CORVANE_FIXTURE_PASSWORD to the fixture account's password."));
     return password;

@@ -27,7 +27,9 @@ namespace corvane::integration {
 
 // The password of the fixture account, read from the setting
 // CORVANE_FIXTURE_PASSWORD; the fixture server is set up with the same text.
-// Raises SyncError when the setting is missing.
+// The first call removes the setting (and the fixture script's
+// FTP_FIXTURE_PASSWORD) from the environment, so no child process started
+// afterwards sees it. Raises SyncError when the setting is missing.
 const QString &fixturePassword();
 
 // The profile every group starts from: "Fixture" on 127.0.0.1 at port,

@@ -1,5 +1,6 @@
 #include "editor/FolderListing.h"
 
+#include "editor/FolderListingTestHook.h"
 #include "model/Errors.h"
 #include "transport/FinderOrder.h"
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -20,6 +22,8 @@
 namespace corvane::browser {
 
 namespace {
+
+std::atomic<testhooks::LocalListingHook> listingHook{nullptr};
 
 struct DirectoryCloser {
     void operator()(DIR *directory) const { ::closedir(directory); }
@@ -34,7 +38,8 @@ struct LocalItem {
 // in the order the folder gives them. Symbolic links and other kinds of
 // item are left out, and so are names that are not valid UTF-8 (they could
 // not be addressed by the name shown). Nothing when the folder cannot be
-// opened and read; an item whose attributes cannot be read raises.
+// opened or fails while it is read; an item whose attributes cannot be
+// read raises.
 std::optional<QList<LocalItem>> localItems(const QString &folder, bool followFinalLink)
 {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followFinalLink ? 0 : O_NOFOLLOW);
@@ -48,13 +53,16 @@ std::optional<QList<LocalItem>> localItems(const QString &folder, bool followFin
         return std::nullopt;
     }
 
+    if (const testhooks::LocalListingHook hook = listingHook.load(std::memory_order_acquire))
+        hook(folder, folderFd);
+
     QList<LocalItem> items;
     for (;;) {
         errno = 0;
         const dirent *item = ::readdir(directory.get());
         if (!item) {
             if (errno != 0)
-                throw SystemError::fromErrno(errno, folder);
+                return std::nullopt;
             break;
         }
         const QByteArrayView bytes(item->d_name);
@@ -122,3 +130,8 @@ QList<RemoteEntry> listFolder(const FTPTransport &transport, const QString &path
 }
 
 } // namespace corvane::browser
+
+void corvane::testhooks::setLocalListingHook(LocalListingHook hook)
+{
+    browser::listingHook.store(hook, std::memory_order_release);
+}

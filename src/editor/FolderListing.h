@@ -20,7 +20,8 @@ void sortFolderFirst(QList<RemoteEntry> &entries);
 // added with localOnly set; a folder that exists only locally (localOnly)
 // is not asked for on the server. Raises the transport's errors, the path
 // check's refusals and the system's error for a local item that cannot be
-// queried; a local folder that cannot be read at all adds nothing.
+// queried; a local folder that cannot be read, or fails while it is read,
+// adds nothing.
 QList<RemoteEntry> listFolder(const FTPTransport &transport, const QString &path, bool includeLocal,
                               bool localOnly);
 

@@ -1,8 +1,11 @@
 #include "engine/AppModel.h"
 
+#include "engine/MainThread.h"
 #include "engine/ModelMessages.h"
 #include "model/Errors.h"
 #include "model/PasswordStore.h"
+
+#include <chrono>
 
 namespace corvane {
 
@@ -20,6 +23,13 @@ Profile sampleProfile()
     return profile;
 }
 
+using namespace std::chrono_literals;
+
+// How long shutdown() waits for stopped tasks: after the first stop, and
+// after killing the curl of those still under way.
+constexpr auto kStopGrace = 3s;
+constexpr auto kKillGrace = 1s;
+
 QString loadFailure(const std::exception &error)
 {
     return QStringLiteral("Could not load saved profiles: ") + localizedDescription(error)
@@ -31,6 +41,8 @@ QString loadFailure(const std::exception &error)
 AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUuid, QString> sessionPasswords)
     : m_passwords(std::move(sessionPasswords)), m_demo(demo)
 {
+    // A failing callback of this model's tasks becomes its alert.
+    MainThread::setReporter(this, [this](const QString &message) { setAlert(message); });
     if (demo) {
         m_profiles = {sampleProfile()};
     } else {
@@ -62,10 +74,32 @@ AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUui
             enabled.append(profile.id);
     }
     for (const QUuid &id : std::as_const(enabled))
-        start(id);
+        startLoaded(id);
 }
 
-AppModel::~AppModel() = default;
+void AppModel::startLoaded(const QUuid &id)
+{
+    // A profile read from the file has not been through the editor's
+    // checks (the file may have been edited or damaged): one that fails
+    // them is not started, and its status says why.
+    const std::optional<Profile> loaded = profile(id);
+    if (!loaded)
+        return;
+    try {
+        [[maybe_unused]] const Profile valid = loaded->validated();
+    } catch (const std::exception &error) {
+        refuseStart(*loaded, localizedDescription(error));
+        return;
+    }
+    start(id);
+}
+
+AppModel::~AppModel()
+{
+    // Nobody is told about the changes of a model that goes.
+    blockSignals(true);
+    shutdown();
+}
 
 void AppModel::setSelection(const std::optional<QUuid> &id)
 {
@@ -137,6 +171,36 @@ void AppModel::shutdown()
     const QList<QUuid> running = m_jobs.keys();
     for (const QUuid &id : running)
         stopJob(id);
+    awaitRetiredTasks();
+}
+
+void AppModel::retire(const Job &job)
+{
+    m_retired.removeIf([](const Job &old) { return old.task.finished(); });
+    m_retired.append(job);
+}
+
+void AppModel::awaitRetiredTasks()
+{
+    // A stopped task removes its private folders and reaps its curl on its
+    // way out; the process must not end before it has.
+    for (const Job &job : std::as_const(m_retired))
+        job.stop();
+    const auto waitAll = [this](std::chrono::steady_clock::duration grace) {
+        const auto deadline = std::chrono::steady_clock::now() + grace;
+        bool all = true;
+        for (const Job &job : std::as_const(m_retired))
+            all = job.task.waitUntilFinished(deadline) && all;
+        return all;
+    };
+    if (!waitAll(kStopGrace)) {
+        for (const Job &job : std::as_const(m_retired)) {
+            if (!job.task.finished())
+                job.control->kill();
+        }
+        waitAll(kKillGrace);
+    }
+    m_retired.clear();
 }
 
 void AppModel::persist()
@@ -164,6 +228,7 @@ void AppModel::editStatus(const QUuid &id, const std::function<void(ProfileStatu
     if (status == m_statuses.end())
         status = m_statuses.insert(id, ProfileStatus());
     change(*status);
+    Q_EMIT statusChanged(id);
     Q_EMIT statusesChanged();
 }
 

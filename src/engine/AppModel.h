@@ -37,7 +37,7 @@ struct AppModelTesting;
 // (server checks, watch workers, review downloads) runs on background tasks
 // that hold the model weakly and hand their results back to the main
 // thread, where a result counts only while the job that made it still runs.
-// Destroying the model stops nothing: call shutdown() first.
+// Destroying the model stops its jobs as shutdown() does.
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -79,7 +79,8 @@ public:
     // The session password, else the keyring's (then kept for the session).
     // Raises the password store's error.
     QString password(const QUuid &id);
-    // True exactly while the profile has a job.
+    // True exactly while the profile has a job; runningChanged(id) tells
+    // each change.
     bool running(const QUuid &id) const;
 
     // --- Profiles ---------------------------------------------------------
@@ -117,12 +118,21 @@ public:
     // are replaced by their server copies, then watching starts.
     void resolveReview(QUuid id, const Paths &selected);
 
-    // Stops every job. Changes no status and saves nothing.
+    // Stops every job, then waits until the stopped tasks have cleaned up
+    // after themselves (their private folders removed, their curl reaped):
+    // at most a few seconds, after which a task still under way is
+    // abandoned and its curl killed. Changes no status and saves nothing;
+    // the model stays usable.
     void shutdown();
 
 Q_SIGNALS:
     void profilesChanged();
+    // Any status changed; statusChanged(id) names the profile, emitted
+    // just before it (also when the status was added or removed).
     void statusesChanged();
+    void statusChanged(QUuid id);
+    // running(id) changed: the profile's job was created or removed.
+    void runningChanged(QUuid id);
     void selectionChanged();
     void alertChanged();
     void reviewsChanged();
@@ -144,9 +154,19 @@ private:
     // the alert.
     std::optional<QString> passwordOrAlert(const QUuid &id);
 
+    // Starts an enabled profile read from the saved state, refusing one that
+    // fails the profile's own validation.
+    void startLoaded(const QUuid &id);
+
     // Jobs (AppModelJobs.cpp).
     void refuseStart(const Profile &profile, const QString &message);
     void stopJob(const QUuid &id);
+    // Makes job the profile's job; a task it replaces finishes by itself.
+    void setJob(const QUuid &id, const Job &job);
+    // Keeps a stopped or replaced job until its task has returned.
+    void retire(const Job &job);
+    // Stops every retired task and waits for them (see shutdown()).
+    void awaitRetiredTasks();
     void launchWorker(const Profile &profile, const QString &secret, const QUuid &generation,
                       const std::shared_ptr<TransferControl> &control);
     std::function<void(const WorkerEvent &)> workerEvents(const QUuid &id, const QUuid &generation);
@@ -187,6 +207,7 @@ private:
     SavedState m_state;
     std::optional<StateStore> m_store;
     QMap<QUuid, Job> m_jobs;
+    QList<Job> m_retired;
     QMap<QUuid, QString> m_passwords;
     const bool m_demo;
 };

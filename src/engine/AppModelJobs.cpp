@@ -53,7 +53,7 @@ void AppModel::start(QUuid id)
         status.detail = QStringLiteral("Comparing server dates before any local changes upload\u2026");
     });
     const BackgroundTask check = startServerCheck(profile, secret, control, generation);
-    m_jobs.insert(id, Job{generation, check, control});
+    setJob(id, Job{generation, check, control});
     log(id, QStringLiteral("Checking for newer server files before watching resumes."));
 }
 
@@ -85,16 +85,31 @@ void AppModel::refuseStart(const Profile &profile, const QString &message)
 void AppModel::stopJob(const QUuid &id)
 {
     const auto job = m_jobs.constFind(id);
-    if (job != m_jobs.cend()) {
+    const bool stopping = job != m_jobs.cend();
+    if (stopping) {
         const Job stopped = *job;
         m_jobs.erase(job);
         stopped.stop();
+        retire(stopped);
     }
     if (m_reviews.remove(id) > 0)
         Q_EMIT reviewsChanged();
     removeCheckFailure(id);
     if (m_presentedReview && m_presentedReview->id == id)
         setPresentedReview(std::nullopt);
+    if (stopping)
+        Q_EMIT runningChanged(id);
+}
+
+void AppModel::setJob(const QUuid &id, const Job &job)
+{
+    const auto old = m_jobs.constFind(id);
+    const bool added = old == m_jobs.cend();
+    if (!added)
+        retire(*old);
+    m_jobs.insert(id, job);
+    if (added)
+        Q_EMIT runningChanged(id);
 }
 
 void AppModel::launchWorker(const Profile &profile, const QString &secret, const QUuid &generation,
@@ -104,7 +119,7 @@ void AppModel::launchWorker(const Profile &profile, const QString &secret, const
     // Read now: after a review download this is the baseline it has saved.
     const SyncWorker worker(profile, secret, control, savedBaseline(id), workerEvents(id, generation));
     const BackgroundTask task = BackgroundTask::start([worker](std::stop_token stop) { worker.run(stop); });
-    m_jobs.insert(id, Job{generation, task, control});
+    setJob(id, Job{generation, task, control});
 
     editStatus(id, [](ProfileStatus &status) {
         status.active = true;

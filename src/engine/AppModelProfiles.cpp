@@ -96,6 +96,7 @@ void AppModel::save(const Profile &given, const QString &password, const std::op
         reset.detail = QStringLiteral("Choose files or folders in Edit sync contents to resume syncing.");
     }
     m_statuses.insert(valid.id, reset);
+    Q_EMIT statusChanged(valid.id);
     Q_EMIT statusesChanged();
     setSelection(valid.id);
 
@@ -120,8 +121,10 @@ void AppModel::remove(QUuid id)
     // A failed save rolls nothing back: the profile is gone from memory.
     persist();
 
-    if (m_statuses.remove(id) > 0)
+    if (m_statuses.remove(id) > 0) {
+        Q_EMIT statusChanged(id);
         Q_EMIT statusesChanged();
+    }
     m_passwords.remove(id);
     if (m_selection == id)
         setSelection(m_profiles.isEmpty() ? std::nullopt : std::optional<QUuid>(m_profiles.first().id));

@@ -8,17 +8,6 @@
 
 namespace corvane {
 
-namespace {
-
-// The worker's retry titles mark the profile as failed; every other title
-// clears the mark.
-bool reportsFailure(const QString &title)
-{
-    return title.startsWith(QStringLiteral("Retrying")) || title == QStringLiteral("Waiting to retry");
-}
-
-} // namespace
-
 void AppModel::receive(const WorkerEvent &event, const QUuid &id)
 {
     const QString key = uuidText(id);
@@ -28,7 +17,7 @@ void AppModel::receive(const WorkerEvent &event, const QUuid &id)
             status.title = report->title;
             status.detail = report->detail;
             status.pending = report->pending;
-            status.failed = reportsFailure(report->title);
+            status.failed = report->failed;
         });
         return;
     }

@@ -104,7 +104,7 @@ void AppModel::resolveReview(QUuid id, const Paths &selected)
             status.detail = QStringLiteral("Replacing ") + count + QStringLiteral(" selected local files, with backups.");
         });
         const BackgroundTask download = startReviewDownload(*found, *secret, job.control, ticked, job.generation);
-        m_jobs.insert(id, Job{job.generation, download, job.control});
+        setJob(id, Job{job.generation, download, job.control});
     }
     showNextReview();
 }

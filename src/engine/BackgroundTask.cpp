@@ -6,30 +6,70 @@
 
 namespace corvane {
 
-BackgroundTask::BackgroundTask() : m_source(std::nostopstate) {}
+struct BackgroundTask::State {
+    std::stop_source source;
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool finished = false;
 
-BackgroundTask::BackgroundTask(std::stop_source source) : m_source(std::move(source)) {}
+    void finish()
+    {
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        returned.notify_all();
+    }
+};
+
+BackgroundTask::BackgroundTask() = default;
+
+BackgroundTask::BackgroundTask(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
 BackgroundTask BackgroundTask::start(Body body)
 {
-    std::stop_source source;
-    std::thread([body = std::move(body), token = source.get_token()] { body(token); }).detach();
-    return BackgroundTask(std::move(source));
+    auto state = std::make_shared<State>();
+    std::thread([body = std::move(body), state] {
+        // Marked also when the body raises (which ends the process anyway).
+        struct Finish {
+            State &state;
+            ~Finish() { state.finish(); }
+        } finish{*state};
+        body(state->source.get_token());
+    }).detach();
+    return BackgroundTask(std::move(state));
 }
 
 void BackgroundTask::stop() const
 {
-    m_source.request_stop();
+    if (m_state)
+        m_state->source.request_stop();
 }
 
 bool BackgroundTask::stopRequested() const
 {
-    return m_source.stop_requested();
+    return m_state && m_state->source.stop_requested();
 }
 
 std::stop_token BackgroundTask::token() const
 {
-    return m_source.get_token();
+    return m_state ? m_state->source.get_token() : std::stop_token();
+}
+
+bool BackgroundTask::finished() const
+{
+    if (!m_state)
+        return true;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->finished;
+}
+
+bool BackgroundTask::waitUntilFinished(Deadline deadline) const
+{
+    if (!m_state)
+        return true;
+    std::unique_lock lock(m_state->mutex);
+    return m_state->returned.wait_until(lock, deadline, [&] { return m_state->finished; });
 }
 
 bool sleepFor(std::stop_token stop, std::chrono::milliseconds delay)

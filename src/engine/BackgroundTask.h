@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace corvane {
@@ -11,12 +12,14 @@ namespace corvane {
 // The thread is detached: whoever started the task keeps only this handle
 // and stops it; the body must hold everything it uses (by value or through
 // shared or weak pointers) and return soon after its stop token fires.
-// Copies share one stop source.
+// Copies share one stop source, and tell when the body has returned.
 class BackgroundTask {
 public:
     using Body = std::function<void(std::stop_token)>;
+    using Deadline = std::chrono::steady_clock::time_point;
 
-    // A handle that runs nothing; stopping it does nothing.
+    // A handle that runs nothing; stopping it does nothing, and it counts
+    // as finished.
     BackgroundTask();
 
     static BackgroundTask start(Body body);
@@ -25,10 +28,16 @@ public:
     bool stopRequested() const;
     std::stop_token token() const;
 
-private:
-    explicit BackgroundTask(std::stop_source source);
+    // Whether the body has returned.
+    bool finished() const;
+    // Waits until the body has returned (true) or the deadline has passed.
+    bool waitUntilFinished(Deadline deadline) const;
 
-    mutable std::stop_source m_source;
+private:
+    struct State;
+    explicit BackgroundTask(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
 };
 
 // Sleeps for delay unless stop is requested first. Returns false when the

@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::chrono::milliseconds kPassInterval{2000};
+constexpr uint64_t kPassInterval = 2; // seconds
 constexpr uint64_t kFirstRetryDelay = 5;
 constexpr uint64_t kLongestRetryDelay = 60;
 
@@ -68,9 +68,9 @@ class WatchRun {
 public:
     WatchRun(const Profile &profile, const QString &password, std::shared_ptr<TransferControl> control,
              const Baseline &initialBaseline, std::shared_ptr<const SyncWorker::EventHandler> event,
-             std::stop_token stop)
+             std::stop_token stop, SyncWorker::Pacing pacing)
         : m_profile(profile), m_control(control), m_transport(profile, password, std::move(control)),
-          m_baseline(initialBaseline), m_event(std::move(event)), m_stop(std::move(stop))
+          m_baseline(initialBaseline), m_event(std::move(event)), m_stop(std::move(stop)), m_pacing(pacing)
     {
     }
 
@@ -116,9 +116,10 @@ private:
         MainThread::post([handler = m_event, event = std::move(event)] { (*handler)(event); });
     }
 
-    void pause(std::chrono::milliseconds delay) const
+    // Waits for the given number of the worker's seconds.
+    void pause(uint64_t seconds) const
     {
-        if (!sleepFor(m_stop, delay))
+        if (!sleepFor(m_stop, m_pacing.second * seconds))
             throw CancellationError();
     }
 
@@ -130,8 +131,8 @@ private:
         send(WorkerEvent::status(title,
                                  text + QStringLiteral(" Retrying in ") + QString::number(delay.seconds())
                                      + QStringLiteral(" seconds."),
-                                 0));
-        pause(std::chrono::seconds(delay.seconds()));
+                                 0, true));
+        pause(delay.seconds());
         delay.grow();
     }
 
@@ -272,15 +273,16 @@ private:
     Baseline m_previous;
     std::shared_ptr<const SyncWorker::EventHandler> m_event;
     std::stop_token m_stop;
+    SyncWorker::Pacing m_pacing;
 };
 
 } // namespace
 
 SyncWorker::SyncWorker(Profile profile, QString password, std::shared_ptr<TransferControl> control,
-                       Baseline initialBaseline, EventHandler event)
+                       Baseline initialBaseline, EventHandler event, Pacing pacing)
     : m_profile(std::move(profile)), m_password(std::move(password)),
       m_control(control ? std::move(control) : std::make_shared<TransferControl>()),
-      m_initialBaseline(std::move(initialBaseline)), m_event(std::move(event))
+      m_initialBaseline(std::move(initialBaseline)), m_event(std::move(event)), m_pacing(pacing)
 {
 }
 
@@ -291,7 +293,7 @@ void SyncWorker::run(std::stop_token stop) const
     const std::stop_callback cancelTransfer(stop, [control = m_control] { control->cancel(); });
 
     auto event = std::make_shared<const EventHandler>(m_event ? m_event : [](const WorkerEvent &) {});
-    WatchRun(m_profile, m_password, m_control, m_initialBaseline, std::move(event), stop).run();
+    WatchRun(m_profile, m_password, m_control, m_initialBaseline, std::move(event), stop, m_pacing).run();
 }
 
 } // namespace corvane

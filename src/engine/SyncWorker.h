@@ -7,11 +7,19 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
 
 namespace corvane {
+
+// The length of one second of a watch worker's waits: the 2 seconds
+// between passes and the 5 to 60 seconds before a retry. Tests shorten it;
+// the worker's texts keep counting in these seconds.
+struct WorkerPacing {
+    std::chrono::milliseconds second{1000};
+};
 
 // The watch worker of one profile: performs the initial download when the
 // profile still owes it, then scans the local folder every 2 seconds and
@@ -27,8 +35,10 @@ class SyncWorker {
 public:
     using EventHandler = std::function<void(const WorkerEvent &)>;
 
+    using Pacing = WorkerPacing;
+
     SyncWorker(Profile profile, QString password, std::shared_ptr<TransferControl> control,
-               Baseline initialBaseline, EventHandler event);
+               Baseline initialBaseline, EventHandler event, Pacing pacing = {});
 
     // Runs on the calling background thread until stopped; never on the main
     // thread. Raises nothing. After a stop it sends no event it had not yet
@@ -45,6 +55,7 @@ private:
     std::shared_ptr<TransferControl> m_control;
     Baseline m_initialBaseline;
     EventHandler m_event;
+    Pacing m_pacing;
 };
 
 } // namespace corvane

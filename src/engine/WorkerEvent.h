@@ -16,6 +16,7 @@ struct WorkerEvent {
         QString title;
         QString detail;
         qint64 pending = 0;
+        bool failed = false; // the step before this line failed: the retry lines
     };
     struct ActivityLine {
         QString text;
@@ -41,9 +42,9 @@ struct WorkerEvent {
     using Value = std::variant<Status, ActivityLine, Uploaded, BaselineChanged, Downloaded, ServerDate, DownloadFinished>;
     Value value;
 
-    static WorkerEvent status(QString title, QString detail, qint64 pending)
+    static WorkerEvent status(QString title, QString detail, qint64 pending, bool failed = false)
     {
-        return {Status{std::move(title), std::move(detail), pending}};
+        return {Status{std::move(title), std::move(detail), pending, failed}};
     }
     static WorkerEvent activity(QString text, bool error) { return {ActivityLine{std::move(text), error}}; }
     static WorkerEvent uploaded(QString path, Fingerprint fingerprint)

@@ -1,13 +1,26 @@
 #include "model/ExclusionRules.h"
 
+#include "model/LineBreaks.h"
+
 #include <fnmatch.h>
+#include <locale.h>
 
 namespace corvane {
 namespace {
 
 bool isLineBreak(char16_t c)
 {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    return c != 0 && isLineBreakOrNul(c);
+}
+
+// Whether a UTF-8 name holds a line break beyond the control characters:
+// U+0085 (C2 85), U+2028 and U+2029 (E2 80 A8/A9). Only such names are
+// decoded.
+bool hasUnicodeLineBreak(std::string_view name)
+{
+    if (name.find_first_of("\xC2\xE2") == std::string_view::npos)
+        return false;
+    return hasLineBreakOrNul(QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
 bool isBlank(QChar c)
@@ -18,6 +31,18 @@ bool isBlank(QChar c)
 bool hasWildcard(std::string_view text)
 {
     return text.find_first_of("*?[\\") != std::string_view::npos;
+}
+
+// fnmatch under the C locale, whatever locale the process has set: pattern
+// and text are matched byte by byte on their UTF-8 form, so "?" stands for
+// one byte and the answer is the same in the application and the tests.
+int byteWiseFnmatch(const char *pattern, const char *text, int flags)
+{
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t previous = ::uselocale(cLocale);
+    const int result = ::fnmatch(pattern, text, flags);
+    ::uselocale(previous);
+    return result;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -87,12 +112,12 @@ bool ExclusionRules::NamePattern::matches(std::string_view name) const
     case Shape::infix: return name.find(literal) != std::string_view::npos;
     case Shape::general: break;
     }
-    return fnmatch(pattern.c_str(), name.data(), 0) == 0;
+    return byteWiseFnmatch(pattern.c_str(), name.data(), 0) == 0;
 }
 
 bool ExclusionRules::PathPattern::matches(std::string_view path) const
 {
-    if (literal ? path == pattern : fnmatch(pattern.c_str(), path.data(), FNM_PATHNAME) == 0)
+    if (literal ? path == pattern : byteWiseFnmatch(pattern.c_str(), path.data(), FNM_PATHNAME) == 0)
         return true;
     return startsWith(path, folderPrefix);
 }
@@ -105,7 +130,9 @@ bool ExclusionRules::isAlwaysExcludedName(std::string_view name)
         if (c >= 0x01 && c <= 0x1F)
             return true;
     }
-    return false;
+    // No path component the transport refuses may be scanned: its upload
+    // would fail on every pass and hold back every file after it.
+    return hasUnicodeLineBreak(name);
 }
 
 bool ExclusionRules::excludesName(std::string_view name) const

@@ -8,7 +8,8 @@
 namespace corvane {
 
 // A profile's exclusion patterns, prepared once for many paths. Paths are
-// relative paths in UTF-8; patterns are matched byte-wise with fnmatch.
+// relative paths in UTF-8; patterns are matched byte-wise with fnmatch,
+// under the C locale whatever the process has set.
 class ExclusionRules {
 public:
     explicit ExclusionRules(const QString &exclusions);
@@ -24,8 +25,10 @@ public:
     bool excludesChild(std::string_view relativePath, std::string_view name) const;
 
     // Names that are always left out: the application's own hidden items,
-    // editor lock files, and names that hold a control character (no FTP
-    // path may carry one).
+    // editor lock files, and every name the transport refuses as a path
+    // component: one that holds a control character (U+0001..U+001F) or a
+    // line break (U+0085, U+2028, U+2029), none of which an FTP path may
+    // carry.
     static bool isAlwaysExcludedName(std::string_view name);
 
 private:

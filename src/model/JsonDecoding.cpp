@@ -1,5 +1,7 @@
 #include "model/JsonDecoding.h"
 
+#include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace corvane::json {
@@ -47,7 +49,94 @@ SystemError mismatch(const QString &expected, const QJsonValue &found, const QSt
     return SystemError(QStringLiteral("Expected %1 in %2, found %3").arg(expected, location(path), kind(found)));
 }
 
+SystemError loneSurrogate(const QString &path)
+{
+    return SystemError(QStringLiteral("The saved state is not valid JSON: a lone surrogate escape in %1").arg(location(path)));
+}
+
 } // namespace
+
+QByteArray signedLargeIntegers(const QByteArray &json, QLatin1StringView key)
+{
+    const QByteArray quotedKey = '"' + QByteArray(key.data(), key.size()) + '"';
+    if (!json.contains(quotedKey))
+        return json;
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char *const data = json.constData();
+    const qsizetype size = json.size();
+    QByteArray result;
+    qsizetype copied = 0; // what of json is in result already
+    for (qsizetype at = 0; at < size;) {
+        if (data[at] != '"') {
+            ++at;
+            continue;
+        }
+        // A string, from its opening quote to its closing one.
+        const qsizetype start = at;
+        qsizetype end = at + 1;
+        while (end < size && data[end] != '"')
+            end += data[end] == '\\' ? 2 : 1;
+        if (end >= size)
+            break;
+        at = end + 1;
+        if (QByteArrayView(data + start, at - start) != QByteArrayView(quotedKey))
+            continue;
+        qsizetype next = at;
+        while (next < size && isBlank(data[next]))
+            ++next;
+        if (next >= size || data[next] != ':')
+            continue;
+        ++next;
+        while (next < size && isBlank(data[next]))
+            ++next;
+        const qsizetype first = next;
+        while (next < size && isDigit(data[next]))
+            ++next;
+        if (next < size && (data[next] == '.' || data[next] == 'e' || data[next] == 'E'))
+            continue;
+        uint64_t number = 0;
+        const auto [end64, error] = std::from_chars(data + first, data + next, number);
+        if (next == first || error != std::errc() || end64 != data + next || number <= uint64_t(INT64_MAX))
+            continue;
+        result.append(data + copied, first - copied);
+        result.append(QByteArray::number(qint64(number)));
+        copied = next;
+        at = next;
+    }
+    if (copied == 0)
+        return json;
+    result.append(data + copied, size - copied);
+    return result;
+}
+
+void requireWellFormedText(const QJsonValue &value, const QString &path)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        if (!QStringView(value.toString()).isValidUtf16())
+            throw loneSurrogate(path);
+        break;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            requireWellFormedText(array.at(i), elementPath(path, i));
+        break;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            // A bad key is named by the object that holds it.
+            if (!QStringView(it.key()).isValidUtf16())
+                throw loneSurrogate(path);
+            requireWellFormedText(it.value(), memberPath(path, it.key()));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 QString memberPath(const QString &path, const QString &key)
 {

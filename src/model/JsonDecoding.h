@@ -28,6 +28,17 @@ double number(const QJsonValue &value, const QString &path);
 // A number with an integral value that fits in 64 signed bits.
 int64_t integer(const QJsonValue &value, const QString &path);
 
+// The JSON text with every member named key whose value is a whole number
+// from 2^63 to 2^64 - 1, written in digits, given the signed 64-bit integer
+// of the same bits instead: Qt's reader keeps integers exactly only up to
+// 2^63 - 1. Everything else is left as it is, malformed text included.
+QByteArray signedLargeIntegers(const QByteArray &json, QLatin1StringView key);
+
+// Raises when a key or a text anywhere in the value holds a lone surrogate
+// (a "\ud800" escape without its pair): no UTF-8 can carry it, so it would
+// be saved back as something else.
+void requireWellFormedText(const QJsonValue &value, const QString &path);
+
 // The member under key; raises when the key is missing. A member that is
 // null is returned as null.
 QJsonValue member(const QJsonObject &object, const QString &key, const QString &path);

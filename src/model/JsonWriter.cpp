@@ -154,6 +154,14 @@ void JsonWriter::value(int64_t number)
     m_size += std::to_chars(out, out + capacity, number).ptr - out;
 }
 
+void JsonWriter::value(uint64_t number)
+{
+    separate();
+    constexpr qsizetype capacity = 20; // "18446744073709551615"
+    char *const out = room(capacity);
+    m_size += std::to_chars(out, out + capacity, number).ptr - out;
+}
+
 void JsonWriter::value(double number)
 {
     Q_ASSERT(std::isfinite(number));

@@ -46,6 +46,7 @@ public:
     void value(QStringView text);
     void value(bool flag);
     void value(int64_t number);
+    void value(uint64_t number);
     // A finite number, in the shortest form that reads back to the same double.
     void value(double number);
     // A value already encoded as JSON.

@@ -47,6 +47,17 @@ struct Query {
     QByteArray account;
 };
 
+template <typename Object>
+struct ObjectDeleter {
+    void operator()(Object *object) const { g_object_unref(object); }
+};
+template <typename Object>
+using ObjectPtr = std::unique_ptr<Object, ObjectDeleter<Object>>;
+
+struct TableDeleter {
+    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+};
+
 // "Keyring: " and the service's message, ending with a full stop.
 SyncError failure(const GError *error)
 {
@@ -54,6 +65,28 @@ SyncError failure(const GError *error)
         ? QString::fromUtf8(error->message)
         : QStringLiteral("access failed (%1)").arg(error ? error->code : -1);
     return SyncError::message(QStringLiteral("Keyring: ") + text + QLatin1Char('.'));
+}
+
+// The profile's item, unlocked, or nothing when there is none. Raises the
+// service's error.
+ObjectPtr<SecretItem> existingItem(const Query &query)
+{
+    GError *raw = nullptr;
+    const ObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
+    if (!service) {
+        const ErrorPtr error(raw);
+        throw failure(error.get());
+    }
+    const std::unique_ptr<GHashTable, TableDeleter> attributes(secret_attributes_build(
+        schema(), "service", query.service.constData(), "account", query.account.constData(), nullptr));
+    GList *found = secret_service_search_sync(service.get(), schema(), attributes.get(), SECRET_SEARCH_UNLOCK,
+                                              nullptr, &raw);
+    const ErrorPtr error(raw);
+    ObjectPtr<SecretItem> first(found ? static_cast<SecretItem *>(g_object_ref(found->data)) : nullptr);
+    g_list_free_full(found, g_object_unref);
+    if (error)
+        throw failure(error.get());
+    return first;
 }
 
 } // namespace
@@ -70,8 +103,19 @@ void PasswordStore::save(const QString &password, const QUuid &profile)
     // The value is stored with its length, so every character survives, NUL included.
     const QByteArray secret = password.toUtf8();
     const ValuePtr value(secret_value_new(secret.constData(), secret.size(), "text/plain"));
+
+    // An existing item gets the new value only: its label is set when it is
+    // first added and left as it is (the user may have renamed it).
+    if (const ObjectPtr<SecretItem> item = existingItem(query)) {
+        GError *raw = nullptr;
+        const gboolean stored = secret_item_set_secret_sync(item.get(), value.get(), nullptr, &raw);
+        const ErrorPtr error(raw);
+        if (!stored || error)
+            throw failure(error.get());
+        return;
+    }
+
     GError *raw = nullptr;
-    // Replaces the value of an existing item with the same attributes.
     const gboolean stored = secret_password_store_binary_sync(
         schema(), SECRET_COLLECTION_DEFAULT, "Corvane FTP password", value.get(), nullptr, &raw, "service",
         query.service.constData(), "account", query.account.constData(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "model/Errors.h"
 #include "model/ExclusionRules.h"
+#include "model/LineBreaks.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -16,13 +17,6 @@ namespace {
 bool sameText(const QString &a, const QString &b)
 {
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
-
-// A character that starts a line break (a CR LF pair starts with CR), or NUL.
-bool isLineBreakOrNul(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == 0 || (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
 bool isPlainHost(const QString &host)
@@ -42,7 +36,7 @@ bool isPlainHost(const QString &host)
 bool isPlainUsername(const QString &username)
 {
     for (const QChar c : username) {
-        if (c == QLatin1Char(':') || isLineBreakOrNul(c))
+        if (c == QLatin1Char(':') || isLineBreakOrNul(c.unicode()))
             return false;
     }
     return true;
@@ -53,7 +47,7 @@ bool isPlainRemoteFolder(const QString &folder)
     if (folder.isEmpty())
         return false;
     for (const QChar c : folder) {
-        if (isLineBreakOrNul(c))
+        if (isLineBreakOrNul(c.unicode()))
             return false;
     }
     for (const QStringView component : QStringView(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {

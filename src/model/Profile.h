@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+class JsonWriter;
+
 // The canonical text of a UUID in names, keys and accounts: upper-case 8-4-4-4-12.
 QString uuidText(const QUuid &id);
 
@@ -44,6 +46,8 @@ struct Profile {
     bool visitsForSync(const RelativePath &folder) const;
 
     QJsonObject toJson() const;
+    // The same object written with its keys in field order.
+    void writeJson(JsonWriter &out) const;
     // Raises SystemError with the decoder's wording on a malformed object.
     static Profile fromJson(const QJsonValue &value, const QString &codingPath);
 

@@ -1,5 +1,8 @@
 #include "model/JsonDecoding.h"
+#include "model/JsonWriter.h"
 #include "model/Profile.h"
+
+#include <QJsonDocument>
 
 namespace corvane {
 namespace {
@@ -45,6 +48,40 @@ QJsonObject Profile::toJson() const
     if (syncSelection)
         object.insert(QStringLiteral("syncSelection"), syncSelection->toJson());
     return object;
+}
+
+void Profile::writeJson(JsonWriter &out) const
+{
+    const auto text = [&](QLatin1StringView key, const QString &value) {
+        out.key(key);
+        out.value(value);
+    };
+    const auto flag = [&](QLatin1StringView key, bool value) {
+        out.key(key);
+        out.value(value);
+    };
+    const auto selection = [&](QLatin1StringView key, const std::optional<DownloadSelection> &value) {
+        if (!value)
+            return;
+        out.key(key);
+        out.rawValue(QJsonDocument(value->toJson()).toJson(QJsonDocument::Compact));
+    };
+    out.beginObject();
+    text(QLatin1StringView("id"), uuidText(id));
+    text(QLatin1StringView("name"), name);
+    text(QLatin1StringView("host"), host);
+    out.key(QLatin1StringView("port"));
+    out.value(int64_t(port));
+    text(QLatin1StringView("transport"), rawValue(transport));
+    text(QLatin1StringView("username"), username);
+    text(QLatin1StringView("remoteFolder"), remoteFolder);
+    text(QLatin1StringView("localFolder"), localFolder);
+    text(QLatin1StringView("exclusions"), exclusions);
+    flag(QLatin1StringView("enabled"), enabled);
+    flag(QLatin1StringView("needsDownload"), needsDownload);
+    selection(QLatin1StringView("initialDownloadSelection"), initialDownloadSelection);
+    selection(QLatin1StringView("syncSelection"), syncSelection);
+    out.endObject();
 }
 
 Profile Profile::fromJson(const QJsonValue &value, const QString &codingPath)

@@ -13,20 +13,16 @@
 namespace corvane {
 namespace {
 
-// Inode numbers are unsigned 64-bit, but Qt's JSON reader holds integers
-// exactly only up to 2^63 - 1 (larger ones become doubles). Numbers above
-// that are therefore stored as the signed integer with the same 64 bits,
-// which reads back exactly; every smaller number is stored as itself.
-int64_t encodedInode(uint64_t inode)
-{
-    return static_cast<int64_t>(inode);
-}
-
+// Inode numbers are unsigned 64-bit and written as such. Qt's JSON reader
+// holds integers exactly only up to 2^63 - 1, so the text is read with
+// larger inodes turned into the signed integer of the same 64 bits first
+// (json::signedLargeIntegers); that form, which earlier versions wrote,
+// reads back here as the inode.
 uint64_t decodedInode(const QJsonValue &value, const QString &path)
 {
     if (value.isDouble() && value.toInteger(0) != value.toInteger(1)) {
-        // Not a signed 64-bit integer: a plain number above 2^63 - 1 from
-        // another writer reads as the nearest double.
+        // Not a signed 64-bit integer: a number above 2^63 - 1 in another
+        // form (an exponent, a fraction of zero) reads as the nearest double.
         const double number = value.toDouble();
         if (number >= 0x1p63 && number < 0x1p64 && std::trunc(number) == number)
             return static_cast<uint64_t>(number);
@@ -54,7 +50,7 @@ void writeFingerprint(JsonWriter &out, const Fingerprint &fingerprint, Path path
     out.key(QLatin1StringView("modified"));
     out.value(finite(fingerprint.modified, path));
     out.key(QLatin1StringView("inode"));
-    out.value(encodedInode(fingerprint.inode));
+    out.value(fingerprint.inode);
     out.endObject();
 }
 
@@ -101,7 +97,10 @@ void writeNested(JsonWriter &out, const QMap<QString, PathMap<Value>> &maps, con
         auto ahead = entries.begin();
         for (int i = 0; i < 16 && ahead != entries.end(); ++i)
             ++ahead;
-        for (const auto &[relative, value] : entries) {
+        for (const auto &entry : entries) {
+            // Named, not a structured binding: clang 14 lets no lambda capture one.
+            const auto &relative = entry.first;
+            const auto &value = entry.second;
             if (ahead != entries.end()) {
                 __builtin_prefetch(ahead->first.text().constData());
                 ++ahead;
@@ -134,10 +133,10 @@ void writeState(JsonWriter &out, const SavedState &state)
     out.beginObject();
 
     out.key(QStringLiteral("profiles"));
-    QJsonArray list;
+    out.beginArray();
     for (const Profile &profile : state.profiles)
-        list.append(profile.toJson());
-    out.rawValue(QJsonDocument(list).toJson(QJsonDocument::Compact));
+        profile.writeJson(out);
+    out.endArray();
 
     out.key(QStringLiteral("baselines"));
     writeNested(out, state.baselines, QStringLiteral("baselines"),
@@ -171,10 +170,24 @@ void SavedState::writeJson(const std::function<void(QByteArrayView piece)> &sink
     out.finish();
 }
 
+namespace {
+
+bool mayHoldSurrogateEscape(const QByteArray &json)
+{
+    for (qsizetype at = json.indexOf("\\u"); at >= 0; at = json.indexOf("\\u", at + 2)) {
+        const char next = at + 2 < json.size() ? json.at(at + 2) : 0;
+        if (next == 'd' || next == 'D')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 SavedState SavedState::fromJson(const QByteArray &json)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(json::signedLargeIntegers(json, QLatin1StringView("inode")), &error);
     if (error.error != QJsonParseError::NoError) {
         throw SystemError(
             QStringLiteral("The saved state is not valid JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
@@ -182,6 +195,9 @@ SavedState SavedState::fromJson(const QByteArray &json)
     const QJsonValue top = document.isObject() ? QJsonValue(document.object())
         : document.isArray()                   ? QJsonValue(document.array())
                                                : QJsonValue();
+    // Only a surrogate escape can give a text that UTF-8 cannot carry.
+    if (mayHoldSurrogateEscape(json))
+        json::requireWellFormedText(top, QString());
     const QJsonObject object = json::object(top, QString());
 
     SavedState state;

@@ -6,6 +6,7 @@
 #include "model/ScanTestHook.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <atomic>
@@ -37,6 +38,15 @@ bool isValidUtf8(std::string_view text)
             [[maybe_unused]] const QString decoded = decoder.decode(QByteArrayView(text.data(), text.size()));
             return !decoder.hasError();
         }
+    }
+    return true;
+}
+
+bool isAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     }
     return true;
 }
@@ -113,11 +123,12 @@ private:
 
     void list(FolderStream &folder)
     {
+        FolderNames names;
         while (const dirent *entry = folder.next()) {
             if (isDotOrDotDot(entry->d_name))
                 continue;
             const size_t mark = m_path.size();
-            visit(folder.fd(), entry->d_name, entry->d_type);
+            visit(folder.fd(), entry->d_name, entry->d_type, names);
             m_path.resize(mark);
         }
         if (errno != 0) {
@@ -126,7 +137,30 @@ private:
         }
     }
 
-    void visit(int folderFd, const char *name, unsigned char type)
+    // The normalised forms of the non-ASCII names of one folder that take
+    // part so far. ASCII names are their own normal form: distinct bytes,
+    // distinct names.
+    using FolderNames = QSet<QString>;
+
+    // Two names of one folder that differ only in their Unicode normal form
+    // (Linux keeps both) would share one relative path: one of them would
+    // silently never sync.
+    void claim(std::string_view name, FolderNames &names) const
+    {
+        if (isAscii(name))
+            return;
+        const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        const QString normalised = text.normalized(QString::NormalizationForm_C);
+        if (names.contains(normalised)) {
+            const std::string_view folderPath(m_path.data(), m_path.size() - name.size() - (m_path.size() > name.size()));
+            throw SyncError::message(QStringLiteral("The folder %1 holds two items named %2 in different Unicode forms. "
+                                                    "Rename one of them.")
+                                         .arg(quotedPath(absolute(folderPath)), quotedPath(text)));
+        }
+        names.insert(normalised);
+    }
+
+    void visit(int folderFd, const char *name, unsigned char type, FolderNames &names)
     {
         // Symbolic links are neither followed nor listed.
         if (type == DT_LNK)
@@ -153,6 +187,7 @@ private:
         if (type == DT_DIR) {
             if (m_selection && !m_selection->shouldVisit(currentPath()))
                 return;
+            claim(nameView, names);
             enter(folderFd, name);
             return;
         }
@@ -162,8 +197,10 @@ private:
             return;
         if (!haveInfo)
             readInfo(folderFd, name, info);
-        if (S_ISREG(info.st_mode))
+        if (S_ISREG(info.st_mode)) {
+            claim(nameView, names);
             m_result.emplace_hint(m_result.end(), currentPath(), Fingerprint::fromStat(info));
+        }
     }
 
     void readInfo(int folderFd, const char *name, struct stat &info) const
@@ -182,6 +219,8 @@ private:
             struct stat now {};
             if (::fstatat(parentFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
                 throw movedOutside(); // the folder was swapped for a link since it was listed
+            if (error == ENOENT || error == ENOTDIR)
+                throw movedOutside(); // it was moved (or replaced) since it was listed
             throw SystemError::fromErrno(error, QStringLiteral("Cannot read the folder ") + quotedPath(absolute(m_path)));
         }
         FolderStream folder(fd);

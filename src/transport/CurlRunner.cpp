@@ -4,6 +4,8 @@
 #include "transport/FTPTransport.h"
 
 #include "model/Errors.h"
+#include "model/LineBreaks.h"
+#include "transport/CurlVersion.h"
 #include "transport/PrivateFolder.h"
 #include "transport/TransportText.h"
 #include "transport/UniqueFd.h"
@@ -44,12 +46,17 @@ Pipe makePipe()
     return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-// Starts curl with the three descriptors as its standard streams and no
-// other descriptor of the process: every descriptor of the runner is
-// close-on-exec, so no curl gets another run's pipe or files, and anything
-// else above standard error is closed in the child. Raises SystemError when
-// curl cannot be started.
-pid_t spawnCurl(int input, int output, int error)
+// The arguments of a request: no user configuration file; the
+// configuration comes from standard input.
+const char *const kRequestArguments[] = {"curl", "--disable", "--config", "-", nullptr};
+const char *const kVersionArguments[] = {"curl", "--disable", "--version", nullptr};
+
+// Starts curl with the given arguments (a null-terminated list), the three
+// descriptors as its standard streams and no other descriptor of the
+// process: every descriptor of the runner is close-on-exec, so no curl gets
+// another run's pipe or files, and anything else above standard error is
+// closed in the child. Raises SystemError when curl cannot be started.
+pid_t spawnCurl(int input, int output, int error, const char *const *arguments = kRequestArguments)
 {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -84,13 +91,9 @@ pid_t spawnCurl(int input, int output, int error)
     ::posix_spawnattr_setsigmask(&attributes, &unblocked);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    char arg0[] = "curl";
-    char arg1[] = "--disable";
-    char arg2[] = "--config";
-    char arg3[] = "-";
-    char *argv[] = {arg0, arg1, arg2, arg3, nullptr};
+    // posix_spawn copies the arguments and never writes to them.
     pid_t pid = 0;
-    const int status = ::posix_spawn(&pid, kCurl, &actions, &attributes, argv, environ);
+    const int status = ::posix_spawn(&pid, kCurl, &actions, &attributes, const_cast<char *const *>(arguments), environ);
     if (status != 0)
         throw SystemError::fromErrno(status, QString::fromLatin1(kCurl));
     return pid;
@@ -161,7 +164,54 @@ QString line(const QString &option, const std::optional<QString> &value)
     return option + QStringLiteral(" = ") + FTPTransport::quote(*value);
 }
 
+bool hasOption(const QList<FTPTransport::Option> &options, QLatin1String name)
+{
+    for (const FTPTransport::Option &option : options) {
+        if (option.name == name)
+            return true;
+    }
+    return false;
+}
+
+// The version curl reports on the first line of `curl --version`
+// ("curl 7.88.1 (x86_64-pc-linux-gnu) ..."); null when it cannot be run or
+// says something else.
+QVersionNumber readCurlVersion()
+{
+    try {
+        const PrivateFolder folder = PrivateFolder::create();
+        const UniqueFd out = folder.createFile(QStringLiteral("out"));
+        const UniqueFd err = folder.createFile(QStringLiteral("err"));
+        Pipe input = makePipe();
+        input.write.reset();
+        TransferControl control;
+        CurlChild child(control.launch([&] { return spawnCurl(input.read.get(), out.get(), err.get(), kVersionArguments); }),
+                        control);
+        input.read.reset();
+        if (!child.waitForExit())
+            return {};
+        const QByteArray text = readAll(out.get(), folder.filePath(QStringLiteral("out")));
+        const QList<QByteArray> words = text.left(text.indexOf('\n')).split(' ');
+        if (words.size() < 2 || words[0] != "curl")
+            return {};
+        return QVersionNumber::fromString(QString::fromLatin1(words[1]));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 } // namespace
+
+QVersionNumber curlVersion()
+{
+    static const QVersionNumber version = readCurlVersion();
+    return version;
+}
+
+bool capsUploadTls(const QVersionNumber &curl)
+{
+    return curl.isNull() || curl < QVersionNumber(8, 9);
+}
 
 QString FTPTransport::quote(const QString &value)
 {
@@ -178,7 +228,7 @@ QString FTPTransport::quote(const QString &value)
 
 QString FTPTransport::configuration(const QString &path, bool directory, const QList<Option> &options) const
 {
-    const QList<Option> fixed = {
+    QList<Option> fixed = {
         {QStringLiteral("silent"), std::nullopt},
         {QStringLiteral("show-error"), std::nullopt},
         {QStringLiteral("globoff"), std::nullopt},
@@ -193,11 +243,20 @@ QString FTPTransport::configuration(const QString &path, bool directory, const Q
         {QStringLiteral("url"), url(path, directory)},
         {QStringLiteral("quote"), QStringLiteral("*OPTS UTF8 ON")},
     };
+    // An upload or a download into a file may take as long as the line
+    // needs; the speed limit still ends one that stalls. Every other
+    // request ends after ten minutes.
+    const bool upload = hasOption(options, QLatin1String("upload-file"));
+    if (upload || hasOption(options, QLatin1String("output")))
+        fixed.removeIf([](const Option &option) { return option.name == QLatin1String("max-time"); });
     QString text;
     for (const Option &option : fixed)
         text += line(option.name, option.value) + QLatin1Char('\n');
-    if (m_profile.transport != TransferProtocol::ftp)
+    if (m_profile.transport != TransferProtocol::ftp) {
         text += QStringLiteral("ssl-reqd\n");
+        if (upload && capsUploadTls(curlVersion()))
+            text += line(QStringLiteral("tls-max"), QStringLiteral("1.2")) + QLatin1Char('\n');
+    }
     for (const Option &option : options)
         text += line(option.name, option.value) + QLatin1Char('\n');
     return text;
@@ -206,7 +265,11 @@ QString FTPTransport::configuration(const QString &path, bool directory, const Q
 QByteArray FTPTransport::run(const QString &path, bool directory, const QList<Option> &options) const
 {
     m_control->check();
-    if (hasLineBreakOrNull(m_password))
+    // Either would end the USER or PASS command early and let the rest of
+    // the text reach the server as commands of its own.
+    if (hasLineBreakOrNul(m_profile.username))
+        throw SyncError::message(QStringLiteral("FTP usernames cannot contain line breaks or null characters."));
+    if (hasLineBreakOrNul(m_password))
         throw SyncError::message(QStringLiteral("FTP passwords cannot contain line breaks or null characters."));
 
     // Clean-up runs in reverse order of these declarations: the child is

@@ -77,6 +77,10 @@ public:
     Fingerprint replaceLocal(const RemoteChange &change) const;
 
 private:
+    // Whether a LIST of the one name in the folder at path shows the entry
+    // as a plain file: the check for a dot-entry that only MLSD shows.
+    bool listsAsPlainFile(const QString &path, const RemoteEntry &entry) const;
+
     Profile m_profile;
     QString m_password;
     std::shared_ptr<TransferControl> m_control;

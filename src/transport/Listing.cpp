@@ -175,16 +175,37 @@ QList<RemoteEntry> FTPTransport::list(const QString &path) const
     QSet<QString> shown;
     for (const RemoteEntry &entry : std::as_const(plain.entries))
         shown.insert(nfc(entry.name));
-    // Many servers leave dot-files out of a plain LIST while MLSD shows them;
-    // when LIST shows none at all (not even as a link), MLSD's dot-files are
-    // kept.
+    // Many servers leave dot-names out of a plain LIST while MLSD shows them.
+    // When LIST shows none at all (not even as a link), such a dot-entry is
+    // kept only when the server confirms it is no link.
     QList<RemoteEntry> entries;
     for (const RemoteEntry &entry : std::as_const(*machine)) {
         const bool hiddenByList = !plain.showsDotNames && entry.name.startsWith(QLatin1Char('.'));
-        if (hiddenByList || shown.contains(nfc(entry.name)))
+        if (shown.contains(nfc(entry.name)) || (hiddenByList && listsAsPlainFile(path, entry)))
             entries += entry;
     }
     return entries;
+}
+
+bool FTPTransport::listsAsPlainFile(const QString &path, const RemoteEntry &entry) const
+{
+    // A LIST of a folder's name shows what the folder holds, whether it is a
+    // folder or a link to one: only a file can be confirmed.
+    if (entry.directory)
+        return false;
+    bool confirmed = false;
+    try {
+        const std::optional<QString> text =
+            decodeUtf8(run(path, true, {{QStringLiteral("request"), QStringLiteral("LIST ") + entry.name}}));
+        if (text) {
+            for (const RemoteEntry &listed : readLIST(*text).entries)
+                confirmed = confirmed || (!listed.directory && nfc(listed.name) == nfc(entry.name));
+        }
+    } catch (const Error &) {
+        // No answer confirms nothing.
+    }
+    m_control->check();
+    return confirmed;
 }
 
 int FTPTransport::test() const

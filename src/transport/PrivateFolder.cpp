@@ -1,36 +1,24 @@
 #include "transport/PrivateFolder.h"
 
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 #include "model/Profile.h"
 
-#include <QDir>
+#include <QFile>
 #include <QUuid>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 
 namespace corvane {
-namespace {
-
-// The temporary folder may itself be a symbolic link; work in its target.
-QString resolvedTempPath()
-{
-    const QByteArray temp = QFile::encodeName(QDir::tempPath());
-    char resolved[PATH_MAX];
-    if (!::realpath(temp.constData(), resolved))
-        throw SystemError::fromErrno(errno, QDir::tempPath());
-    return QFile::decodeName(resolved);
-}
-
-} // namespace
 
 PrivateFolder PrivateFolder::create()
 {
-    const QString path = resolvedTempPath() + QStringLiteral("/corvane-") + uuidText(QUuid::createUuid());
+    // The temporary folder may itself be a symbolic link; work in its target.
+    const QString path = resolvedTemporaryFolder() + QStringLiteral("/corvane-") + uuidText(QUuid::createUuid());
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
         throw SystemError::fromErrno(errno, path);
     return PrivateFolder(path);

@@ -3,7 +3,7 @@
 #include "transport/FTPTransport.h"
 
 #include "model/Errors.h"
-#include "transport/TransportText.h"
+#include "model/LineBreaks.h"
 
 #include <QStringList>
 
@@ -12,7 +12,7 @@ namespace corvane {
 bool FTPTransport::validName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !hasLineBreakOrNull(name);
+        && !name.contains(QLatin1Char('/')) && !hasLineBreakOrNul(name);
 }
 
 QString FTPTransport::url(const QString &path, bool directory) const

@@ -33,12 +33,22 @@ bool TransferControl::stopped() const
 
 void TransferControl::cancel()
 {
+    stop(SIGTERM);
+}
+
+void TransferControl::kill()
+{
+    stop(SIGKILL);
+}
+
+void TransferControl::stop(int signal)
+{
     std::lock_guard lock(m_mutex);
     m_stopped = true;
     // The pid is cleared before the child is reaped, so while it is set it
     // names our child (running, or exited and not yet reaped).
     if (m_pid > 0 && stillRunning(m_pid))
-        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, signal);
 }
 
 pid_t TransferControl::launch(const std::function<pid_t()> &spawn)

@@ -21,6 +21,8 @@ public:
     // Marks the handle stopped and sends SIGTERM to the running curl, if any.
     // Callable from any thread.
     void cancel();
+    // As cancel(), with SIGKILL: for a run that ignored the first stop.
+    void kill();
 
     // The curl runner's side. launch() calls spawn while holding the lock and
     // remembers the pid it returns, so a cancel() either comes first (and
@@ -33,6 +35,8 @@ public:
     void clear();
 
 private:
+    void stop(int signal);
+
     mutable std::mutex m_mutex;
     bool m_stopped = false;
     pid_t m_pid = 0; // 0: no running process

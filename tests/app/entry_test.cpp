@@ -45,12 +45,26 @@ protected:
 
 class UserInterfaceTest : public EntryTest, public ::testing::WithParamInterface<QStringList> {};
 
-TEST_P(UserInterfaceTest, SaysItIsNotBuiltYet)
+// The window starts (offscreen, over an empty private data folder) and
+// stays until it is told to end; SIGTERM ends it through the orderly path.
+TEST_P(UserInterfaceTest, StartsTheWindowAndEndsOnSigterm)
 {
-    const Outcome outcome = start(GetParam());
-    EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "The Corvane user interface is not built yet.\n");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    environment.insert(QStringLiteral("HOME"), temporary.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), temporary.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temporary.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CORVANE_PROGRAM), GetParam());
+    ASSERT_TRUE(process.waitForStarted());
+    EXPECT_FALSE(process.waitForFinished(1500)) << process.readAllStandardError().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, UserInterfaceTest,

@@ -20,7 +20,7 @@ struct AppModelTesting {
     {
         model.stopJob(id);
         const QUuid generation = QUuid::createUuid();
-        model.m_jobs.insert(id, Job{generation, BackgroundTask(), std::make_shared<TransferControl>()});
+        model.setJob(id, Job{generation, BackgroundTask(), std::make_shared<TransferControl>()});
         return generation;
     }
 

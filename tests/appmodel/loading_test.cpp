@@ -124,6 +124,50 @@ TEST(AppModelLoading, RelaunchLoadsSavedDataWithFreshStatusesAndStartsEnabledPro
     second.shutdown();                                                             // and a second call finds nothing
 }
 
+TEST(AppModelLoading, EnabledProfileThatFailsValidationIsNotStartedAndSaysWhy)
+{
+    // An edited or damaged file: a user name that would carry FTP commands,
+    // and a port no server has. Profiles saved through the model are
+    // always valid; these come from the file alone.
+    ModelFolder folder;
+    Profile injected = offlineProfile(folder.localFolder(QStringLiteral("injected")), QStringLiteral("Injected"));
+    injected.username = QStringLiteral("corvane-test\r\nMKD x");
+    Profile badPort = offlineProfile(folder.localFolder(QStringLiteral("port")), QStringLiteral("Port"));
+    badPort.port = 70000;
+    Profile good = offlineProfile(folder.localFolder(QStringLiteral("good")), QStringLiteral("Good"));
+    for (Profile *profile : {&injected, &badPort, &good})
+        profile->enabled = true;
+    SavedState state;
+    state.profiles = {injected, good, badPort};
+    folder.store().save(state);
+    const QByteArray file = readFile(folder.stateFile());
+
+    AppModel model(false, folder.store(),
+                   {{injected.id, kPassword}, {badPort.id, kPassword}, {good.id, kPassword}});
+    const struct {
+        const Profile &profile;
+        QString reason;
+    } refused[] = {
+        {injected, QStringLiteral("The FTP username cannot contain a colon or a line break.")},
+        {badPort, QStringLiteral("Use a hostname or IPv4 address without ftp://, a path or a port. "
+                                 "Enter the port separately.")},
+    };
+    for (const auto &c : refused) {
+        EXPECT_FALSE(model.running(c.profile.id)) << c.profile.name.toStdString();
+        const ProfileStatus status = model.status(c.profile.id);
+        EXPECT_EQ(status.title, QStringLiteral("Needs attention"));
+        EXPECT_EQ(status.detail, c.reason);
+        EXPECT_TRUE(status.failed);
+        EXPECT_FALSE(status.active);
+        // Its switch stays as the file has it; nothing is written.
+        EXPECT_TRUE(model.profile(c.profile.id)->enabled);
+    }
+    EXPECT_EQ(model.alert(), refused[1].reason); // the last refusal's text
+    EXPECT_TRUE(model.running(good.id));
+    EXPECT_EQ(readFile(folder.stateFile()), file);
+    model.shutdown();
+}
+
 TEST(AppModelLoading, DemoModelHoldsTheSampleProfileAndWritesNothing)
 {
     ModelFolder folder;
@@ -157,9 +201,9 @@ TEST(AppModelLoading, ReleasedModelDropsWhatItsTasksStillHandOver)
     ASSERT_TRUE(model->running(profile.id));
     const QByteArray saved = readFile(folder.stateFile());
 
-    // Released without shutdown(): its server check goes on, fails at once
-    // against the closed port and hands its failure to the main thread,
-    // where no model is left to take it.
+    // Released without shutdown(): its server check is stopped, but what it
+    // had already handed to the main thread (its failure against the closed
+    // port) still arrives there, where no model is left to take it.
     model.reset();
     waitFor(1, [] { return false; });
     EXPECT_EQ(readFile(folder.stateFile()), saved);

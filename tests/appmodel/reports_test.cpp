@@ -92,21 +92,22 @@ TEST(AppModelReports, EventsOfAReplacedJobAreDropped)
     EXPECT_EQ(AppModelTesting::generation(driven.model, driven.id()), current);
 }
 
-TEST(AppModelReports, StatusTitlesSetTheFailedMarkAndSaveNothing)
+TEST(AppModelReports, StatusReportsSetTheirFailedMarkAndSaveNothing)
 {
+    // The mark is the report's own, whatever its title says.
     struct Case {
         const char *title;
         bool failed;
     };
     const Case cases[] = {
-        {"Waiting to retry", true},  {"Retrying download", true}, {"Watching", false},
-        {"Changes queued", false},   {"Uploading", false},        {"Waiting to retry soon", false},
+        {"Waiting to retry", true}, {"Watching", false},         {"Retrying download", true},
+        {"Uploading", false},       {"Waiting to retry", false}, {"Changes queued", true},
     };
     DrivenProfile driven;
     // Any write of the state file would fail now and show up in the log.
     driven.folder.breakStateFile();
     for (const Case &c : cases) {
-        driven.report(WorkerEvent::status(QString::fromUtf8(c.title), QStringLiteral("detail"), 4));
+        driven.report(WorkerEvent::status(QString::fromUtf8(c.title), QStringLiteral("detail"), 4, c.failed));
         const ProfileStatus status = driven.status();
         EXPECT_EQ(status.title, QString::fromUtf8(c.title));
         EXPECT_EQ(status.failed, c.failed) << c.title;

@@ -192,6 +192,24 @@ TEST_F(CheckRunnerTest, RootThatCannotBeMadeIsASetUpError)
     EXPECT_EQ(run.err.count('\n'), 1);
 }
 
+TEST_F(CheckRunnerTest, MissingTemporaryFolderIsNamedInTheSetUpError)
+{
+    const QString missing = tmp() + QStringLiteral("/no such folder");
+    const ForkedRun run = runForked(missing, [] {
+        Checks::inTemporaryRoot(QStringLiteral("corvane-frame-"), QStringLiteral(" frame checks passed."),
+                                QStringLiteral("Frame failed: "), [](const QString &) { std::printf("body ran\n"); });
+    });
+
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.startsWith("Frame failed: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot resolve the temporary folder \"%1\": No such file or directory")
+                                     .arg(missing)
+                                     .toUtf8()))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1);
+}
+
 class RefusedPortTest : public CheckRunnerTest, public ::testing::WithParamInterface<int64_t> {};
 
 TEST_P(RefusedPortTest, RefusesBeforeMakingAnyFolder)

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "editor/FolderListing.h"
+#include "editor/FolderListingTestHook.h"
 #include "editor/RemoteBrowserModel.h"
 #include "model/Profile.h"
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -415,6 +417,35 @@ TEST_F(RemoteBrowserModelTest, SyncContentsWithoutALocalFolderShowTheServerAlone
     EXPECT_TRUE(model->errors().empty());
     EXPECT_EQ(names(model->children().at(QString())),
               (QStringList{"date-tests", "empty", "nested folder", ".env", "existing.txt"}));
+}
+
+TEST_F(RemoteBrowserModelTest, SyncContentsWithALocalFolderFailingWhileReadShowTheServerAlone)
+{
+    // The folder opens, then reading it fails (as on a failing disk or a
+    // vanished network share): its descriptor is made to stand for a device
+    // that is no folder once it is open.
+    makeFolder(local());
+    writeFile(local(QStringLiteral("local-only.txt")), "x");
+    const testhooks::LocalListingHook hook = [](const QString &, int folderFd) {
+        const int device = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::dup3(device, folderFd, O_CLOEXEC);
+        ::close(device);
+    };
+    testhooks::setLocalListingHook(hook);
+    auto model = browser(true);
+    model->load();
+    const bool settledInTime = spinUntil([&] { return settled(*model, QString()); });
+    testhooks::setLocalListingHook(nullptr);
+    ASSERT_TRUE(settledInTime);
+    EXPECT_TRUE(model->errors().empty());
+    EXPECT_EQ(names(model->children().at(QString())),
+              (QStringList{"date-tests", "empty", "nested folder", ".env", "existing.txt"}));
+
+    // Read in full, the same folder adds its local-only file.
+    auto again = browser(true);
+    again->load();
+    ASSERT_TRUE(spinUntil([&] { return settled(*again, QString()); }));
+    EXPECT_TRUE(names(again->children().at(QString())).contains(QStringLiteral("local-only.txt")));
 }
 
 TEST_F(RemoteBrowserModelTest, RowsSortAsTheFileManagerWouldInTheCLocale)

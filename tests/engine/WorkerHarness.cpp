@@ -8,7 +8,11 @@ namespace {
 
 QString statusLine(const WorkerEvent::Status &status)
 {
-    return QStringLiteral("status: %1 | %2 | %3").arg(status.title, status.detail).arg(status.pending);
+    // A retry line carries the failed mark.
+    return QStringLiteral("status: %1 | %2 | %3%4")
+        .arg(status.title, status.detail)
+        .arg(status.pending)
+        .arg(status.failed ? QStringLiteral(" | failed") : QString());
 }
 
 QString baselineLine(const Baseline &baseline)
@@ -48,7 +52,7 @@ struct WorkerRun::State {
 };
 
 WorkerRun::WorkerRun(const Profile &profile, const QString &password, const Baseline &initialBaseline,
-                     Reaction react)
+                     Reaction react, SyncWorker::Pacing pacing)
     : m_control(std::make_shared<TransferControl>()), m_state(std::make_shared<State>())
 {
     m_state->owner = this;
@@ -58,7 +62,8 @@ WorkerRun::WorkerRun(const Profile &profile, const QString &password, const Base
                                 state->events.push_back(event);
                                 if (state->owner && state->react)
                                     state->react(*state->owner, event);
-                            });
+                            },
+                            pacing);
     m_task = BackgroundTask::start([worker, state = m_state](std::stop_token stop) {
         worker.run(stop);
         state->finished = true;

@@ -26,8 +26,11 @@ public:
     // Called on the main thread for each event, after it was recorded.
     using Reaction = std::function<void(WorkerRun &run, const WorkerEvent &event)>;
 
+    // The worker's seconds last 100 ms unless pacing says otherwise.
+    static constexpr SyncWorker::Pacing kFastPacing{std::chrono::milliseconds(100)};
+
     WorkerRun(const Profile &profile, const QString &password, const Baseline &initialBaseline,
-              Reaction react = {});
+              Reaction react = {}, SyncWorker::Pacing pacing = kFastPacing);
     // Stops the worker and waits, running the main loop, until its task ended.
     ~WorkerRun();
 

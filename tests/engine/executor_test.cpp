@@ -134,6 +134,23 @@ TEST(MainThread, ReceiverThatStopsTheTaskInsideAwaitedWorkDoesNotDeadlock)
     EXPECT_EQ(shared->awaits, 3);
 }
 
+TEST(MainThread, AFailingCallbackIsReportedOnStandardErrorAndTheQueueGoesOn)
+{
+    const auto seen = std::make_shared<Seen>();
+    ::testing::internal::CaptureStderr();
+    BackgroundTask::start([seen](std::stop_token) {
+        MainThread::post([] { throw std::runtime_error("posted work failed"); });
+        // An awaited callback that raises still lets its task go on.
+        MainThread::await([] { throw std::runtime_error("awaited work failed"); }, std::stop_token());
+        MainThread::post([seen] { seen->finished = true; });
+    });
+    const bool finished = runMainLoopUntil(30, [&] { return seen->finished.load(); });
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_NE(errors.find("posted work failed"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("awaited work failed"), std::string::npos) << errors;
+}
+
 TEST(BackgroundTask, RunsItsBodyOnAnotherThreadWithTheHandlesToken)
 {
     const std::thread::id main = std::this_thread::get_id();

@@ -253,7 +253,7 @@ TEST(SyncWorker, FailedUploadEndsThePassAndTheNextPassGoesOnWithTheReadyFiles)
     QStringList expected = {queued(3), queued(3)};
     expected += uploadLines(QStringLiteral("a.txt"), 3);
     expected += {uploading(QStringLiteral("b.txt"), 3), QStringLiteral("error: ") + error,
-                 QStringLiteral("status: Waiting to retry | %1 Retrying in 5 seconds. | 0").arg(error)};
+                 QStringLiteral("status: Waiting to retry | %1 Retrying in 5 seconds. | 0 | failed").arg(error)};
     // Right after the wait: both files were seen unchanged by the failed pass.
     expected += queued(2);
     expected += uploadLines(QStringLiteral("b.txt"), 2);
@@ -325,7 +325,7 @@ TEST(SyncWorker, FailedScanKeepsThePreviousScanAndAGoodPassResetsTheRetryDelay)
     ASSERT_GE(failure, 0) << lines.join(QLatin1Char('\n')).toStdString();
     const QString error = lines.at(failure).mid(QStringLiteral("error: ").size());
     const QStringList retry = {QStringLiteral("error: ") + error,
-                               QStringLiteral("status: Waiting to retry | %1 Retrying in 5 seconds. | 0").arg(error)};
+                               QStringLiteral("status: Waiting to retry | %1 Retrying in 5 seconds. | 0 | failed").arg(error)};
 
     QStringList expected = {queued(1)};
     expected += retry;
@@ -362,7 +362,9 @@ TEST_P(SyncWorkerRefusedLogin, RetriesAfter5Then10SecondsAndStopsDuringTheWait)
     }
     const QString wrongPassword = QStringLiteral("not-the-password-7f3a");
 
-    WorkerRun run(profile, wrongPassword, {});
+    // The worker's 10-second wait lasts 3 s here: long enough to tell a stop
+    // that ends it from its end.
+    WorkerRun run(profile, wrongPassword, {}, {}, SyncWorker::Pacing{std::chrono::milliseconds(300)});
     const QString retry = QStringLiteral("status: ") + QString::fromUtf8(param.retryTitle);
     ASSERT_TRUE(run.waitForLine(60, retry, 2)) << run.lines().join(QLatin1Char('\n')).toStdString();
 
@@ -377,15 +379,15 @@ TEST_P(SyncWorkerRefusedLogin, RetriesAfter5Then10SecondsAndStopsDuringTheWait)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(error.contains(wrongPassword));
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(failures[i], QStringLiteral("error: %1\n%2 | %1 Retrying in %3 seconds. | 0")
+        EXPECT_EQ(failures[i], QStringLiteral("error: %1\n%2 | %1 Retrying in %3 seconds. | 0 | failed")
                                    .arg(error, retry, QString::number(i == 0 ? 5 : 10)));
     }
     EXPECT_EQ(run.count(QStringLiteral("uploaded: ")) + run.count(QStringLiteral("downloaded: ")), 0);
 
-    // The stop arrives early in the 10-second wait.
+    // The stop arrives early in the 10-second wait, and ends it.
     const size_t delivered = run.events().size();
     run.stopTask();
-    EXPECT_TRUE(run.waitFor(5, [&] { return run.finished(); }));
+    EXPECT_TRUE(run.waitFor(1.5, [&] { return run.finished(); }));
     runMainLoopFor(0.2);
     EXPECT_EQ(run.events().size(), delivered);
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QProcess>
 
 #include <thread>
 
@@ -26,6 +27,24 @@ void postFromAnotherThread(std::function<void()> fn)
 }
 
 } // namespace
+
+TEST(FixturePassword, IsReadOnceAndLeavesTheEnvironmentOfEveryLaterChild)
+{
+    qputenv("CORVANE_FIXTURE_PASSWORD", "fixture secret");
+    qputenv("FTP_FIXTURE_PASSWORD", "fixture secret");
+    EXPECT_EQ(fixturePassword(), QStringLiteral("fixture secret"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("CORVANE_FIXTURE_PASSWORD"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("FTP_FIXTURE_PASSWORD"));
+    EXPECT_EQ(fixturePassword(), QStringLiteral("fixture secret"));
+
+    // A child started now, as every curl of the run is, inherits neither.
+    QProcess child;
+    child.start(QStringLiteral("/usr/bin/env"), QStringList());
+    ASSERT_TRUE(child.waitForFinished());
+    const QByteArray environment = child.readAllStandardOutput();
+    EXPECT_TRUE(environment.contains("PATH=")) << "env printed nothing";
+    EXPECT_FALSE(environment.contains("fixture secret"));
+}
 
 TEST(MainThreadWait, ConditionThatHoldsReturnsWithoutRunningTheLoop)
 {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 using namespace corvane;
 
 namespace {
@@ -98,8 +101,39 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, ExclusionTest, ::testing::Values(
     ExclusionCase{"", "dir\u0001/file", true},
     ExclusionCase{"", "a/new\nline", true},
     ExclusionCase{"", "a/\u001F", true},
+    // So does every other line break the transport refuses in a path.
+    ExclusionCase{"", "next\u0085line.txt", true},
+    ExclusionCase{"", "dir\u2028/file", true},
+    ExclusionCase{"", "a/para\u2029", true},
+    ExclusionCase{"", "\u00C2\u00E2\u2027.txt", false},
     ExclusionCase{"", "space name.txt", false},
     ExclusionCase{"", "del\u007Fname", false}));
+
+TEST(ExclusionTest, MatchesByteWiseWhateverTheLocale)
+{
+    // The application sets the user's locale (a UTF-8 one, usually); the
+    // answer must not change with it: "?" is one byte of UTF-8.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "C.UTF-8")) << "no C.UTF-8 locale";
+    const struct {
+        const char *pattern;
+        QString path;
+        bool excluded;
+    } cases[] = {
+        {"caf?", QStringLiteral("caf\u00e9"), false},
+        {"caf??", QStringLiteral("caf\u00e9"), true},
+        {"docs/caf?", QStringLiteral("docs/caf\u00e9"), false},
+        {"docs/caf??", QStringLiteral("docs/caf\u00e9"), true},
+        {"?", QStringLiteral("\u20ac"), false},
+        {"???", QStringLiteral("\u20ac"), true},
+    };
+    for (const auto &c : cases) {
+        Profile profile;
+        profile.exclusions = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(profile.excludes(c.path), c.excluded) << c.pattern;
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+}
 
 TEST(ExclusionTest, SameAnswerForManyProfilesInTurn)
 {

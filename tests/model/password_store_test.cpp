@@ -6,6 +6,7 @@
 #include <libsecret/secret.h>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace corvane;
@@ -29,16 +30,16 @@ struct Item {
     QString account;
 };
 
-// The keyring's items under the store's service for one profile, read with
-// libsecret directly.
-QList<Item> storedItems(const QUuid &profile)
+// The keyring's items under the store's service for one profile, found with
+// libsecret directly and handed to use while they are held.
+void withStoredItems(const QUuid &profile, const std::function<void(GList *items)> &use)
 {
     GError *error = nullptr;
     SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (!service) {
         ADD_FAILURE() << "no Secret Service: " << (error ? error->message : "?");
         g_clear_error(&error);
-        return {};
+        return;
     }
     const QByteArray serviceName = PasswordStore::service().toUtf8();
     const QByteArray account = uuidText(profile).toUtf8();
@@ -47,24 +48,43 @@ QList<Item> storedItems(const QUuid &profile)
     g_hash_table_insert(attributes, const_cast<char *>("account"), const_cast<char *>(account.constData()));
     GList *found = secret_service_search_sync(service, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
     g_hash_table_unref(attributes);
-
-    QList<Item> items;
-    for (GList *node = found; node; node = node->next) {
-        auto *item = static_cast<SecretItem *>(node->data);
-        gchar *label = secret_item_get_label(item);
-        GHashTable *itemAttributes = secret_item_get_attributes(item);
-        items.append({QString::fromUtf8(label),
-                      QString::fromUtf8(static_cast<const char *>(g_hash_table_lookup(itemAttributes, "account")))});
-        g_hash_table_unref(itemAttributes);
-        g_free(label);
-    }
-    g_list_free_full(found, g_object_unref);
     if (error) {
         ADD_FAILURE() << error->message;
         g_clear_error(&error);
     }
+    use(found);
+    g_list_free_full(found, g_object_unref);
     g_object_unref(service);
+}
+
+QList<Item> storedItems(const QUuid &profile)
+{
+    QList<Item> items;
+    withStoredItems(profile, [&](GList *found) {
+        for (GList *node = found; node; node = node->next) {
+            auto *item = static_cast<SecretItem *>(node->data);
+            gchar *label = secret_item_get_label(item);
+            GHashTable *itemAttributes = secret_item_get_attributes(item);
+            items.append({QString::fromUtf8(label),
+                          QString::fromUtf8(static_cast<const char *>(g_hash_table_lookup(itemAttributes, "account")))});
+            g_hash_table_unref(itemAttributes);
+            g_free(label);
+        }
+    });
     return items;
+}
+
+// Gives the profile's one item another label, as a keyring manager does.
+bool relabel(const QUuid &profile, const char *label)
+{
+    bool relabelled = false;
+    withStoredItems(profile, [&](GList *found) {
+        GError *error = nullptr;
+        relabelled = found && !found->next
+            && secret_item_set_label_sync(static_cast<SecretItem *>(found->data), label, nullptr, &error);
+        g_clear_error(&error);
+    });
+    return relabelled;
 }
 
 class PasswordStoreTest : public ::testing::Test {
@@ -92,6 +112,19 @@ TEST_F(PasswordStoreTest, SaveReadAndReplaceKeepOneLabelledItem)
     EXPECT_EQ(items[0].label, QStringLiteral("Corvane FTP password"));
     EXPECT_EQ(items[0].account, uuidText(profile));
     EXPECT_EQ(items[0].account, items[0].account.toUpper());
+}
+
+TEST_F(PasswordStoreTest, ReplacingThePasswordKeepsTheItemsLabel)
+{
+    // The label is given when the item is first added; a later save changes
+    // the value only, so a label the user gave the item stays.
+    PasswordStore::save(QStringLiteral("first"), profile);
+    ASSERT_TRUE(relabel(profile, "My renamed item"));
+    PasswordStore::save(QStringLiteral("second"), profile);
+    EXPECT_EQ(PasswordStore::read(profile), QStringLiteral("second"));
+    const QList<Item> items = storedItems(profile);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].label, QStringLiteral("My renamed item"));
 }
 
 TEST_F(PasswordStoreTest, ProfilesHaveTheirOwnPasswords)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <sys/stat.h>
 
 using namespace corvane;
@@ -117,9 +118,60 @@ TEST(SavedStateTest, ReadsTheFileForm)
     EXPECT_EQ(large.baselines.value("P").at("f").inode, 18446744073709549568ull);
 }
 
+TEST(SavedStateTest, WritesProfileKeysInFieldOrderAndLargeInodesUnsigned)
+{
+    const SavedState state = sampleState();
+    const QByteArray json = state.toJson();
+
+    // The keys of each profile, in the order they stand in the file.
+    const QStringList order{"id", "name", "host", "port", "transport", "username", "remoteFolder", "localFolder",
+                            "exclusions", "enabled", "needsDownload", "initialDownloadSelection", "syncSelection"};
+    const qsizetype from = json.indexOf("\"profiles\":[");
+    const QByteArray profiles = json.mid(from, json.indexOf("],\"baselines\"") - from);
+    QList<QByteArray> objects = profiles.split('{');
+    objects.removeIf([](const QByteArray &piece) { return !piece.startsWith("\"id\""); });
+    ASSERT_EQ(objects.size(), 2);
+    for (qsizetype which = 0; which < objects.size(); ++which) {
+        std::map<qsizetype, QString> found;
+        for (const QString &key : order) {
+            if (const qsizetype at = objects[which].indexOf('"' + key.toLatin1() + "\":"); at >= 0)
+                found.emplace(at, key);
+        }
+        QStringList seen;
+        for (const auto &[at, key] : found)
+            seen.append(key);
+        QStringList expected = order.mid(0, 11);
+        if (state.profiles[which].syncSelection)
+            expected.append("syncSelection");
+        EXPECT_EQ(seen, expected) << "profile " << which;
+    }
+
+    // Inodes of 2^63 and more are written as the unsigned numbers they are,
+    // and read back exactly.
+    EXPECT_TRUE(json.contains("\"inode\":18446744073709551615}")) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"inode\":9223372036854775808}"));
+    EXPECT_FALSE(json.contains("\"inode\":-"));
+    EXPECT_EQ(SavedState::fromJson(json), state);
+
+    // The signed form earlier versions wrote reads as the same inode, and
+    // text that only looks like such a member is left alone.
+    const QByteArray older = R"({"profiles":[],"baselines":{"P":{"f":{"size":0,"modified":0,"inode":-1},)"
+                             R"("\"inode\":9223372036854775809":{"inode":9223372036854775809,"size":1,"modified":0}}}})";
+    const SavedState read = SavedState::fromJson(older);
+    EXPECT_EQ(read.baselines.value("P").at("f").inode, std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(read.baselines.value("P").at("\"inode\":9223372036854775809").inode, 9223372036854775809ull);
+}
+
 TEST(SavedStateTest, DecodingFailuresNameTheProblem)
 {
-    const QByteArray good = sampleState().toJson();
+    // Edited through QJsonObject, which holds inodes of 2^63 and more only
+    // as doubles: the sample keeps smaller ones here.
+    SavedState sample = sampleState();
+    for (Baseline &baseline : sample.baselines) {
+        for (auto &[path, fingerprint] : baseline)
+            fingerprint.inode &= ~(uint64_t(1) << 63);
+    }
+    const QByteArray good = sample.toJson();
     const QJsonObject object = QJsonDocument::fromJson(good).object();
     auto edited = [&](const std::function<void(QJsonObject &)> &edit) {
         QJsonObject copy = object;
@@ -164,6 +216,40 @@ TEST(SavedStateTest, DecodingFailuresNameTheProblem)
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodeError(c.json), c.message) << c.what;
+}
+
+TEST(SavedStateTest, LoneSurrogateEscapesFailToLoadAndPairsRoundTrip)
+{
+    // No UTF-8 can carry a lone surrogate: loaded, it would be saved back as
+    // something else, so such a file fails as invalid UTF-8 does.
+    const SavedState state = sampleState();
+    const QByteArray good = state.toJson();
+    const QString first = uuidText(state.profiles[0].id);
+    const struct {
+        const char *where;
+        QByteArray from;
+        QByteArray to;
+        QString path;
+    } cases[] = {
+        {"baseline key", "\"index.html\"", "\"\\ud800index.html\"", QStringLiteral("baselines[\"%1\"]").arg(first)},
+        {"low half alone", "\"index.html\"", "\"index\\uDC00.html\"", QStringLiteral("baselines[\"%1\"]").arg(first)},
+        {"reversed pair", "\"index.html\"", "\"\\udc00\\ud800\"", QStringLiteral("baselines[\"%1\"]").arg(first)},
+        {"profile name", "\"first\"", "\"fir\\ud83dst\"", QStringLiteral("profiles[0].name")},
+    };
+    for (const auto &c : cases) {
+        QByteArray json = good;
+        ASSERT_TRUE(json.contains(c.from)) << c.where;
+        json.replace(c.from, c.to);
+        EXPECT_EQ(decodeError(json), QStringLiteral("The saved state is not valid JSON: a lone surrogate escape in ") + c.path)
+            << c.where;
+    }
+
+    // An escaped pair is one character and is kept.
+    QByteArray paired = good;
+    paired.replace("\"index.html\"", "\"\\ud83d\\ude00.html\"");
+    const SavedState decoded = SavedState::fromJson(paired);
+    EXPECT_TRUE(decoded.baselines.value(first).contains(RelativePath(QStringLiteral("\U0001F600.html"))));
+    EXPECT_EQ(SavedState::fromJson(decoded.toJson()), decoded);
 }
 
 TEST(SavedStateTest, NumbersJsonCannotHoldAreAnEncodingError)

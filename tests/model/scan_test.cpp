@@ -120,6 +120,44 @@ TEST_F(ScanTest, NamesThatAreNotUtf8TakeNoPart)
     ::unlink(bad.constData());
 }
 
+TEST_F(ScanTest, NamesThatDifferOnlyInNormalFormAreAnErrorNamingFolderAndName)
+{
+    const QString composed = QStringLiteral("caf\u00e9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    const struct {
+        const char *layout;
+        QStringList files;
+        QString exclusions;
+        QString folder; // where the clash is; empty: no clash
+    } cases[] = {
+        {"two files", {"docs/" + composed, "docs/" + decomposed}, QString(), "docs"},
+        {"a file and a folder", {composed, decomposed + "/menu.txt"}, QString(), "."},
+        {"two folders", {"a/" + composed + "/1.txt", "a/" + decomposed + "/2.txt"}, QString(), "a"},
+        {"one of them excluded", {composed, decomposed}, "cafe\u0301", QString()},
+        {"in different folders", {"x/" + composed, "y/" + decomposed}, QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        const test::TempFolder local;
+        for (const QString &file : c.files)
+            writeFile(local / file);
+        profile.localFolder = local.path();
+        profile.exclusions = c.exclusions;
+        const QString clash = c.folder == QLatin1String(".") ? local.path() : local / c.folder;
+        if (c.folder.isEmpty()) {
+            Baseline result;
+            EXPECT_NO_THROW(result = scan(profile)) << c.layout;
+            EXPECT_EQ(result.size(), size_t(c.files.size() - (c.exclusions.isEmpty() ? 0 : 1))) << c.layout;
+            continue;
+        }
+        const QString message = scanError<SyncError>(profile);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The folder \"%1\" holds two items named \"").arg(clash)))
+            << c.layout << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("\" in different Unicode forms. Rename one of them.")))
+            << c.layout << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(composed) || message.contains(decomposed)) << c.layout;
+    }
+}
+
 TEST_F(ScanTest, FolderReachedThroughALinkIsScannedAtItsTarget)
 {
     writeFile(outside / "site/page.html");
@@ -233,6 +271,7 @@ TEST_F(ScanTest, UnreadableSubfolderIsAnError)
 // The hooks below change the tree at one moment of the scan.
 QString hookRoot;
 QString hookOutside;
+bool hookReplaceWithFile = false;
 
 void rename(const QString &from, const QString &to)
 {
@@ -254,6 +293,29 @@ TEST_F(ScanTest, FolderSwappedForALinkBeforeItIsEntered)
     });
     EXPECT_EQ(scanError<SyncError>(profile),
               QStringLiteral("A file moved outside the selected local folder while scanning."));
+}
+
+TEST_F(ScanTest, FolderRenamedInsideTheLocalFolderBeforeItIsEntered)
+{
+    // Renamed, or swapped for a file, between being listed and being opened:
+    // the walk cannot tell where its content went.
+    for (const bool replaceWithFile : {false, true}) {
+        const test::TempFolder local;
+        writeFile(local / "a/inside.txt");
+        profile.localFolder = local.path();
+        hookRoot = local.path();
+        hookReplaceWithFile = replaceWithFile;
+        const HookGuard hook([](const QString &folder) {
+            if (folder == QLatin1String("a")) {
+                rename(hookRoot + "/a", hookRoot + "/renamed");
+                if (hookReplaceWithFile)
+                    writeFile(hookRoot + "/a");
+            }
+        });
+        EXPECT_EQ(scanError<SyncError>(profile),
+                  QStringLiteral("A file moved outside the selected local folder while scanning."))
+            << (replaceWithFile ? "replaced by a file" : "renamed");
+    }
 }
 
 TEST_F(ScanTest, FolderMovedOutsideWhileItIsListed)

@@ -5,6 +5,7 @@
 #include "TransportTestSupport.h"
 
 #include "model/Errors.h"
+#include "transport/CurlVersion.h"
 #include "transport/FTPTransport.h"
 #include "transport/TransportText.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -89,7 +91,7 @@ TEST(Configuration, PlainFtpHasThirteenLinesThenTheCallersOptions)
 
     const QString text = ftp.configuration(QStringLiteral("docs/a b.txt"), false,
                                            {{QStringLiteral("head"), std::nullopt},
-                                            {QStringLiteral("output"), QStringLiteral("/tmp/x y")}});
+                                            {QStringLiteral("write-out"), QStringLiteral("/tmp/x y")}});
     const QStringList expected = {
         QStringLiteral("silent"),
         QStringLiteral("show-error"),
@@ -105,7 +107,7 @@ TEST(Configuration, PlainFtpHasThirteenLinesThenTheCallersOptions)
         QStringLiteral("url = \"ftp://127.0.0.1:2121//site/docs/a%20b.txt\""),
         QStringLiteral("quote = \"*OPTS UTF8 ON\""),
         QStringLiteral("head"),
-        QStringLiteral("output = \"/tmp/x y\""),
+        QStringLiteral("write-out = \"/tmp/x y\""),
     };
     EXPECT_EQ(lines(text), expected);
 }
@@ -121,6 +123,89 @@ TEST(Configuration, TlsProtocolsRequireTlsOnLineFourteen)
         EXPECT_EQ(text[13], QStringLiteral("ssl-reqd"));
         const QString scheme = protocol == TransferProtocol::implicitTLS ? QStringLiteral("ftps") : QStringLiteral("ftp");
         EXPECT_EQ(text[11], QStringLiteral("url = \"%1://127.0.0.1:990//site/\"").arg(scheme));
+    }
+}
+
+TEST(Configuration, TransfersHaveNoTotalTimeLimitOtherRequestsTenMinutes)
+{
+    // The option lists of the transport's own operations. A large file on a
+    // slow line may take longer than any fixed limit; the speed limit still
+    // ends a transfer that stalls.
+    const FTPTransport::Option upload[] = {{QStringLiteral("ftp-create-dirs"), std::nullopt},
+                                           {QStringLiteral("upload-file"), QStringLiteral("/tmp/copy")},
+                                           {QStringLiteral("quote"), QStringLiteral("-RNFR .corvane-x.part")},
+                                           {QStringLiteral("quote"), QStringLiteral("-RNTO a.txt")}};
+    const FTPTransport::Option download[] = {{QStringLiteral("output"), QStringLiteral("/tmp/part")},
+                                             {QStringLiteral("remote-time"), std::nullopt}};
+    const struct {
+        const char *operation;
+        QList<FTPTransport::Option> options;
+        bool limited;
+    } cases[] = {
+        {"MLSD listing", {{QStringLiteral("request"), QStringLiteral("MLSD")}}, true},
+        {"LIST listing or connection test", {}, true},
+        {"modification date", {{QStringLiteral("head"), std::nullopt}}, true},
+        {"upload", QList<FTPTransport::Option>(std::begin(upload), std::end(upload)), false},
+        {"download", QList<FTPTransport::Option>(std::begin(download), std::end(download)), false},
+    };
+    const FTPTransport ftp = transport(loopbackProfile(2121), QString());
+    for (const auto &c : cases) {
+        const QStringList text = lines(ftp.configuration(QStringLiteral("a.txt"), false, c.options));
+        EXPECT_EQ(text.contains(QStringLiteral("max-time = \"600\"")), c.limited) << c.operation;
+        EXPECT_EQ(text.mid(0, 4), (QStringList{QStringLiteral("silent"), QStringLiteral("show-error"),
+                                               QStringLiteral("globoff"), QStringLiteral("connect-timeout = \"15\"")}))
+            << c.operation;
+        EXPECT_EQ(text.mid(c.limited ? 5 : 4, 2),
+                  (QStringList{QStringLiteral("speed-time = \"30\""), QStringLiteral("speed-limit = \"1\"")}))
+            << c.operation;
+        EXPECT_EQ(text.size(), 13 - (c.limited ? 0 : 1) + c.options.size()) << c.operation;
+    }
+}
+
+TEST(Configuration, FtpsUploadsCapTlsAtOneTwoWithCurlBeforeEightNine)
+{
+    // Before 8.9, curl can reset an upload's data connection while a TLS 1.3
+    // server's session ticket arrives, and the end of the upload is lost.
+    const struct {
+        QVersionNumber version;
+        bool capped;
+    } versions[] = {
+        {QVersionNumber(7, 88, 1), true}, {QVersionNumber(8, 8, 0), true},   {QVersionNumber(8, 9), false},
+        {QVersionNumber(8, 9, 1), false}, {QVersionNumber(8, 11, 1), false}, {QVersionNumber(), true},
+    };
+    for (const auto &c : versions)
+        EXPECT_EQ(capsUploadTls(c.version), c.capped) << c.version.toString().toStdString();
+
+    // The version is the one `curl --version` reports for /usr/bin/curl.
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/curl"), {QStringLiteral("--version")});
+    ASSERT_TRUE(probe.waitForFinished());
+    const QString reported = QString::fromLatin1(probe.readAllStandardOutput()).section(QLatin1Char(' '), 1, 1);
+    ASSERT_FALSE(curlVersion().isNull());
+    EXPECT_EQ(curlVersion(), QVersionNumber::fromString(reported));
+    const bool capped = capsUploadTls(curlVersion());
+
+    const QList<FTPTransport::Option> upload = {{QStringLiteral("ftp-create-dirs"), std::nullopt},
+                                                {QStringLiteral("upload-file"), QStringLiteral("/tmp/copy")}};
+    const QList<FTPTransport::Option> download = {{QStringLiteral("output"), QStringLiteral("/tmp/part")}};
+    const QString tlsMax = QStringLiteral("tls-max = \"1.2\"");
+    for (const TransferProtocol protocol : {TransferProtocol::ftp, TransferProtocol::ftps, TransferProtocol::implicitTLS}) {
+        Profile profile = loopbackProfile(990);
+        profile.transport = protocol;
+        const FTPTransport ftp = transport(profile, QString());
+        const bool tls = protocol != TransferProtocol::ftp;
+        const QStringList uploading = lines(ftp.configuration(QStringLiteral("a.txt"), false, upload));
+        // After the TLS requirement, before the caller's options.
+        QStringList expected;
+        if (tls)
+            expected += QStringLiteral("ssl-reqd");
+        if (tls && capped)
+            expected += tlsMax;
+        expected += {QStringLiteral("ftp-create-dirs"), QStringLiteral("upload-file = \"/tmp/copy\"")};
+        EXPECT_EQ(uploading.mid(12), expected) << rawValue(protocol).toStdString();
+        // Everything else keeps curl's own TLS versions.
+        for (const QList<FTPTransport::Option> &options : {download, QList<FTPTransport::Option>{}})
+            EXPECT_FALSE(lines(ftp.configuration(QStringLiteral("a.txt"), false, options)).contains(tlsMax));
     }
 }
 
@@ -144,26 +229,54 @@ TEST(Quote, EscapesExactlyBackslashQuoteAndThreeControlCharacters)
               QStringLiteral("A setting contains an invalid null character."));
 }
 
-TEST(Run, RefusesPasswordsWithLineBreaksOrNullBeforeCreatingAnything)
+TEST(Run, RefusesUserNamesAndPasswordsWithLineBreaksOrNullBeforeCreatingAnything)
 {
+    // Quoted into the configuration, either would reach the server inside
+    // USER or PASS, and the text after the line break would run as commands
+    // of its own ("x\r\nDELE index.html").
     PrivateTempDir temp;
     const LoopbackPort closed(false);
     const QStringList refused = {
-        QStringLiteral("a\rb"),       QStringLiteral("a\nb"),       QStringLiteral("a\r\nb"),
+        QStringLiteral("a\rb"),       QStringLiteral("a\nb"),       QStringLiteral("a\r\nMKD x"),
         QStringLiteral("a\u000Bb"),   QStringLiteral("a\u000Cb"),   QStringLiteral("a\u0085b"),
         QStringLiteral("a\u2028b"),   QStringLiteral("a\u2029b"),   QStringLiteral("a") + QChar(0),
     };
-    for (const QString &password : refused) {
-        const FTPTransport ftp = transport(loopbackProfile(closed.port()), password);
-        EXPECT_EQ(syncErrorOf([&] { ftp.run(QString(), true); }),
+    for (const QString &text : refused) {
+        const FTPTransport badPassword = transport(loopbackProfile(closed.port()), text);
+        EXPECT_EQ(syncErrorOf([&] { badPassword.run(QString(), true); }),
                   QStringLiteral("FTP passwords cannot contain line breaks or null characters."));
+        Profile profile = loopbackProfile(closed.port());
+        profile.username = text;
+        const FTPTransport badUser = transport(profile, QStringLiteral("secret"));
+        EXPECT_EQ(syncErrorOf([&] { badUser.run(QString(), true); }),
+                  QStringLiteral("FTP usernames cannot contain line breaks or null characters."));
         EXPECT_EQ(temp.entries(), QStringList());
     }
 
     // A tab is no line break: the run goes on to curl, which cannot connect.
-    const FTPTransport tabbed = transport(loopbackProfile(closed.port()), QStringLiteral("a\tb"));
-    EXPECT_TRUE(syncErrorOf([&] { tabbed.run(QString(), true); }).startsWith(QStringLiteral("curl: (7)")));
+    Profile tabbedUser = loopbackProfile(closed.port());
+    tabbedUser.username = QStringLiteral("user\tname");
+    for (const FTPTransport &tabbed : {transport(loopbackProfile(closed.port()), QStringLiteral("a\tb")),
+                                       transport(tabbedUser, QStringLiteral("secret"))})
+        EXPECT_TRUE(syncErrorOf([&] { tabbed.run(QString(), true); }).startsWith(QStringLiteral("curl: (7)")));
     EXPECT_EQ(temp.entries(), QStringList());
+}
+
+TEST(Run, MissingTemporaryFolderIsNamed)
+{
+    PrivateTempDir temp;
+    const QString missing = temp.path() + QStringLiteral("/gone");
+    ::setenv("TMPDIR", QFile::encodeName(missing).constData(), 1);
+    const LoopbackPort closed(false);
+    const QString message = [&] {
+        try {
+            transport(loopbackProfile(closed.port()), QString()).run(QString(), true);
+        } catch (const SystemError &error) {
+            return error.localizedDescription();
+        }
+        return QString();
+    }();
+    EXPECT_EQ(message, QStringLiteral("Cannot resolve the temporary folder \"%1\": No such file or directory").arg(missing));
 }
 
 TEST(Run, RefusesUnsafePathsAndNullValuesLeavingNothingBehind)

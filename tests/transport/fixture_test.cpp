@@ -299,19 +299,40 @@ TEST_F(ServerWithoutMlsd, ListingComesFromListAloneWithoutDates)
     EXPECT_EQ(ftp.modificationDate(QStringLiteral("existing.txt")), kFixtureDate);
 }
 
-TEST_F(DotHidingServer, KeepsDotFilesThatOnlyMlsdShows)
+TEST_F(DotHidingServer, KeepsOnlyTheDotFilesThatTheServerConfirmsAreNoLinks)
 {
+    // Dot-names that MLSD reports as a file or a folder: a link to a file
+    // inside the site, a link to a folder, and a real folder.
+    ASSERT_TRUE(QFile::link(QStringLiteral("existing.txt"), serverPath(QStringLiteral(".inner-link"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("nested folder"), serverPath(QStringLiteral(".folder-link"))));
+    ASSERT_TRUE(QDir().mkpath(serverPath(QStringLiteral(".dot-folder"))));
+    struct Cleanup {
+        QString site;
+        ~Cleanup()
+        {
+            QFile::remove(site + QStringLiteral("/.inner-link"));
+            QFile::remove(site + QStringLiteral("/.folder-link"));
+            QDir().rmdir(site + QStringLiteral("/.dot-folder"));
+        }
+    } const cleanup{m_site};
+
     const FTPTransport ftp = transport();
     const QString list = QString::fromUtf8(ftp.run(QString(), true));
     ASSERT_FALSE(list.contains(QStringLiteral(".env"))) << "the fixture's LIST shows dot-files";
     ASSERT_TRUE(list.contains(QStringLiteral("external-link")));
+    const QString mlsd = QString::fromUtf8(ftp.run(QString(), true, {{QStringLiteral("request"), QStringLiteral("MLSD")}}));
+    ASSERT_TRUE(mlsd.contains(QStringLiteral("type=file;")) && mlsd.contains(QStringLiteral(" .inner-link")))
+        << "MLSD must report the link as its target's kind";
 
     const QList<RemoteEntry> root = ftp.list();
     const RemoteEntry *env = find(root, QStringLiteral(".env"));
     ASSERT_TRUE(env);
     EXPECT_EQ(*env, (RemoteEntry{QStringLiteral(".env"), false, kFixtureDate, false}));
-    // The cross-check still drops the link.
-    EXPECT_FALSE(names(root).contains(QStringLiteral("external-link")));
+    // Links are dropped, also dot-named ones whose target's content would
+    // otherwise be downloaded; a dot-folder cannot be told from a link to
+    // one and is dropped too.
+    for (const char *dropped : {"external-link", ".inner-link", ".folder-link", ".dot-folder"})
+        EXPECT_FALSE(names(root).contains(QString::fromLatin1(dropped))) << dropped;
     EXPECT_TRUE(names(root).contains(QSet<QString>{"existing.txt", "nested folder", "empty", "date-tests"}));
 }
 
@@ -330,6 +351,26 @@ TEST_F(TlsServer, ExplicitTlsListsAndUploadsWithTheTestCertificate)
     // The server takes nothing in the clear, so the TLS above was real.
     const QString plain = syncErrorOf([&] { transport(TransferProtocol::ftp).test(); });
     EXPECT_TRUE(plain.startsWith(QStringLiteral("curl: ("))) << plain.toStdString();
+}
+
+TEST_F(TlsServer, LargerUploadsArriveWholeUnderTheirFinalNamesOnly)
+{
+    // Uploads over TLS run with the TLS version this curl can finish an
+    // upload with; each file arrives whole and no hidden name is left.
+    const ScopedEnvironment ca("CURL_CA_BUNDLE", environment("FTP_FIXTURE_CA"));
+    const FTPTransport ftp = transport(TransferProtocol::ftps);
+    QStringList expected;
+    for (const int kib : {128, 512, 2048}) {
+        const QString path = QStringLiteral("uploads/tls-large/%1.bin").arg(kib);
+        QByteArray content(kib * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char((i * 131 + kib) % 251);
+        ftp.upload(path, writeLocal(path, content));
+        EXPECT_EQ(serverContent(path), content) << path.toStdString();
+        expected += QStringLiteral("%1.bin").arg(kib);
+    }
+    expected.sort();
+    EXPECT_EQ(serverNames(QStringLiteral("uploads/tls-large")), expected);
 }
 
 TEST_F(TlsServer, UntrustedCertificateIsRefused)

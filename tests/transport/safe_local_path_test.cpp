@@ -1,5 +1,6 @@
 #include "TransportTestSupport.h"
 
+#include "model/Scan.h"
 #include "transport/FTPTransport.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,41 @@ TEST_F(SafeLocalPath, RefusesLinksOnTheWay)
               QStringLiteral("Refusing to follow a local symbolic link: docs"));
     EXPECT_EQ(syncErrorOf([&] { transportFor(m_root).safeLocalURL(QStringLiteral("dangling")); }),
               QStringLiteral("Refusing to follow a local symbolic link: dangling"));
+}
+
+TEST_F(SafeLocalPath, EveryScannedPathIsOneTheUploadAccepts)
+{
+    // Names the transport refuses as a path component never enter the scan,
+    // so no upload of them fails on every pass and holds back the files
+    // after it; the names the rule lets through are all still scanned.
+    const QStringList refused{QStringLiteral("next\u0085line.txt"), QStringLiteral("line\u2028sep.txt"),
+                              QStringLiteral("para\u2029sep"), QStringLiteral("tab\tname")};
+    const QStringList kept{QStringLiteral("caf\u00e9.txt"), QStringLiteral("\u00c2\u00e2 plain.txt"),
+                           QStringLiteral("\u2027 hyphenation point")};
+    const auto writeFile = [](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("x");
+    };
+    for (const QString &name : refused + kept)
+        writeFile(m_root + QStringLiteral("/real/sub/") + name);
+    ASSERT_TRUE(QDir().mkpath(m_root + QStringLiteral("/real/para\u2029folder")));
+    writeFile(m_root + QStringLiteral("/real/para\u2029folder/inside.txt"));
+
+    Profile profile = loopbackProfile(21, m_root + QStringLiteral("/real"));
+    profile.exclusions.clear();
+    const Baseline baseline = scan(profile);
+    QStringList scanned;
+    for (const auto &[path, fingerprint] : baseline) {
+        scanned += path.text();
+        EXPECT_NO_THROW(transportFor(profile.localFolder).safeLocalURL(path.text())) << path.text().toStdString();
+    }
+    QStringList expected;
+    for (const QString &name : kept)
+        expected += QStringLiteral("sub/") + name;
+    scanned.sort();
+    expected.sort();
+    EXPECT_EQ(scanned, expected);
+    for (const QString &name : refused)
+        EXPECT_TRUE(profile.excludes(QStringLiteral("sub/") + name)) << name.toStdString();
 }

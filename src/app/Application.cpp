@@ -1,0 +1,61 @@
+#include "app/Application.h"
+
+#include "app/AppIcon.h"
+#include "app/Quit.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
+#include "kit/Icons.h"
+
+#include <QApplication>
+
+namespace corvane {
+
+namespace {
+
+bool installedIconTheme()
+{
+    kit::installIconTheme();
+    return true;
+}
+
+} // namespace
+
+Application::Application(bool demo) : Application(demo, std::nullopt, {}) {}
+
+Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords)
+    : m_iconTheme(installedIconTheme()), m_model(demo, std::move(store), std::move(sessionPasswords)), m_window(m_model, m_notifications),
+      m_tray(m_model, m_window)
+{
+    wire();
+}
+
+void Application::wire()
+{
+    QApplication::setWindowIcon(appIcon());
+    // The process ends only through the orderly path, never because the
+    // last window closed behind the tray's back.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_window, [this] { m_model.shutdown(); });
+    QObject::connect(&m_window, &MainWindow::closed, &m_window, [this] {
+        if (!m_tray.shown())
+            quitOrderly(m_model);
+    });
+}
+
+void Application::show()
+{
+    m_tray.show();
+    m_window.showAndRaise();
+}
+
+void Application::raiseOnRequestsFrom(SingleInstance &instance)
+{
+    QObject::connect(&instance, &SingleInstance::activationRequested, &m_window, &MainWindow::showAndRaise);
+}
+
+void Application::quitOn(TerminationSignals &termination)
+{
+    QObject::connect(&termination, &TerminationSignals::received, &m_window, [this] { quitOrderly(m_model); });
+}
+
+} // namespace corvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/MainWindow.h"
+#include "app/Notifications.h"
+#include "app/Tray.h"
+#include "engine/AppModel.h"
+
+namespace corvane {
+
+class SingleInstance;
+class TerminationSignals;
+
+// The user interface of one process, made after the QApplication: the one
+// application model (a demo model with --demo), the notifications, the main
+// window and the system-tray item, wired together.
+//
+// Every way out is orderly: the model's jobs are stopped when the event
+// loop is about to end, whatever ended it. Closing the window keeps the
+// process while a system tray shows the item, and quits otherwise.
+class Application final {
+public:
+    explicit Application(bool demo);
+    // For tests: a model made by the caller's arguments.
+    Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords);
+
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // Shows the window and the tray item.
+    void show();
+    // A later launch's request shows the window.
+    void raiseOnRequestsFrom(SingleInstance &instance);
+    // A termination signal quits through the orderly path.
+    void quitOn(TerminationSignals &termination);
+
+    AppModel &model() { return m_model; }
+    Notifications &notifications() { return m_notifications; }
+    MainWindow &window() { return m_window; }
+    Tray &tray() { return m_tray; }
+
+private:
+    void wire();
+
+    bool m_iconTheme; // set up before any window asks for an icon
+    AppModel m_model;
+    Notifications m_notifications;
+    MainWindow m_window;
+    Tray m_tray;
+};
+
+} // namespace corvane

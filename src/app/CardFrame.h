@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace corvane {
+
+// The common style of the detail pane's cards: a vertical stack padded by 20
+// on every side, on the base background in a rounded rectangle of radius 16
+// outlined in the quaternary tone.
+class CardFrame final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CardFrame(int spacing, QWidget *parent = nullptr);
+
+    QVBoxLayout *stack() const { return m_stack; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_stack;
+};
+
+// A one-pixel horizontal rule in the quaternary tone.
+QWidget *divider(QWidget *parent = nullptr);
+
+} // namespace corvane

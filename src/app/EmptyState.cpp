@@ -1,0 +1,110 @@
+#include "app/EmptyState.h"
+
+#include "app/TextFonts.h"
+#include "kit/Icons.h"
+#include "kit/PlainText.h"
+#include "kit/ProminentButton.h"
+#include "kit/SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// The 116 × 116 tile, teal at 10 %, corner radius 30, with the folder on it.
+class IconTile final : public QWidget {
+public:
+    IconTile()
+    {
+        setFixedSize(116, 116);
+        auto *layout = new QVBoxLayout(this);
+        auto *symbol = new kit::SymbolView(QStringLiteral("folder.badge.arrow.up"), 56);
+        symbol->setColor(kit::colors::teal);
+        layout->addWidget(symbol, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(rect()), 30, 30);
+        painter.fillPath(tile, kit::withAlpha(kit::colors::teal, 0.1));
+    }
+};
+
+// A white plus for the prominent button: the theme's "list-add" is drawn
+// in its own colours, which vanish on teal.
+QIcon whitePlus()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(16, 6), QPointF(16, 26));
+    painter.drawLine(QPointF(6, 16), QPointF(26, 16));
+    return QIcon(pixmap);
+}
+
+QWidget *fact(const QString &text, const QString &symbol)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(new kit::SymbolView(symbol, 13), 0, Qt::AlignVCenter);
+    row->addWidget(kit::plainLabel(text, kit::TextStyle::caption, kit::Tone::secondary), 0, Qt::AlignVCenter);
+    return box;
+}
+
+} // namespace
+
+EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("emptyState"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setSpacing(18);
+    stack->addStretch(1);
+    stack->addWidget(new IconTile, 0, Qt::AlignHCenter);
+
+    QLabel *title = kit::plainLabel(QStringLiteral("Save locally. Ship automatically."), kit::TextStyle::largeTitle);
+    title->setFont(trackedFont(28, kit::Weight::semibold));
+    stack->addWidget(title, 0, Qt::AlignHCenter);
+
+    QLabel *message = kit::plainLabel(QStringLiteral("Connect your project folder to a web server.\n"
+                                                     "Corvane takes care of the uploads."),
+                                      kit::TextStyle::body, kit::Tone::secondary);
+    message->setAlignment(Qt::AlignHCenter);
+    stack->addWidget(message, 0, Qt::AlignHCenter);
+
+    auto *create = new QPushButton(QStringLiteral("Create your first profile"));
+    create->setObjectName(QStringLiteral("createFirstProfileButton"));
+    create->setIcon(whitePlus());
+    create->setProperty(kit::symbolProperty, QStringLiteral("plus"));
+    kit::makeProminent(create, kit::colors::teal, 12, 5);
+    create->setCursor(Qt::PointingHandCursor);
+    stack->addSpacing(10);
+    stack->addWidget(create, 0, Qt::AlignHCenter);
+
+    auto *facts = new QHBoxLayout;
+    facts->setSpacing(22);
+    facts->addStretch(1);
+    facts->addWidget(fact(QStringLiteral("FTP & FTPS"), QStringLiteral("network")));
+    facts->addWidget(fact(QStringLiteral("Keyring passwords"), QStringLiteral("key")));
+    facts->addStretch(1);
+    stack->addSpacing(16);
+    stack->addLayout(facts);
+    stack->addStretch(1);
+
+    connect(create, &QPushButton::clicked, this, &EmptyState::createRequested);
+}
+
+} // namespace corvane

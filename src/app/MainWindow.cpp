@@ -1,0 +1,240 @@
+#include "app/MainWindow.h"
+
+#include "app/EmptyState.h"
+#include "app/FolderOpener.h"
+#include "app/Notifications.h"
+#include "app/ProfileDetail.h"
+#include "app/Quit.h"
+#include "app/Sidebar.h"
+#include "engine/AppModel.h"
+#include "kit/Icons.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+constexpr QSize defaultWindowSize(1100, 780);
+constexpr QSize minimumWindowSize(950, 650);
+constexpr int sidebarMinimum = 220;
+constexpr int sidebarIdeal = 245;
+constexpr int sidebarMaximum = 320;
+
+QSize cappedToScreen(QSize size, const QScreen *screen)
+{
+    if (!screen)
+        return size;
+    return size.boundedTo(screen->availableGeometry().size());
+}
+
+QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &symbol,
+                    const QString &help)
+{
+    QAction *action = bar->addAction(text);
+    action->setObjectName(objectName);
+    kit::setSymbol(action, symbol);
+    action->setToolTip(help);
+    if (QWidget *button = bar->widgetForAction(action)) {
+        button->setObjectName(objectName + QStringLiteral("Button"));
+        button->setAccessibleDescription(help);
+    }
+    return action;
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *parent)
+    : QMainWindow(parent), m_model(model), m_notifications(notifications)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Corvane"));
+    buildMenu();
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("mainSplitter"));
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(1);
+    m_sidebar = new Sidebar(model);
+    m_sidebar->setMinimumWidth(sidebarMinimum);
+    m_sidebar->setMaximumWidth(sidebarMaximum);
+    splitter->addWidget(m_sidebar);
+    splitter->addWidget(buildDetailColumn());
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+
+    const QScreen *screen = this->screen();
+    setMinimumSize(cappedToScreen(minimumWindowSize, screen));
+    resize(cappedToScreen(defaultWindowSize, screen));
+    splitter->setSizes({sidebarIdeal, width() - sidebarIdeal});
+
+    connect(m_sidebar, &Sidebar::newProfileRequested, this, &MainWindow::newProfile);
+    connect(m_empty, &EmptyState::createRequested, this, &MainWindow::newProfile);
+    connect(&notifications, &Notifications::newCorvaneProfile, this, &MainWindow::newProfile);
+    connect(&notifications, &Notifications::editCorvaneContents, this, &MainWindow::editContents);
+
+    connect(&model, &AppModel::profilesChanged, this, [this] {
+        m_sidebar->rebuildRows();
+        showDetail();
+    });
+    connect(&model, &AppModel::statusesChanged, this, [this] {
+        m_sidebar->refreshRows();
+        showDetail();
+    });
+    connect(&model, &AppModel::selectionChanged, this, [this] {
+        m_sidebar->showSelection();
+        showDetail();
+    });
+    connect(&model, &AppModel::reviewsChanged, this, &MainWindow::showDetail);
+    connect(&model, &AppModel::checkFailuresChanged, this, &MainWindow::showDetail);
+    showDetail();
+}
+
+void MainWindow::buildMenu()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    m_newSyncProfile = file->addAction(QStringLiteral("New Sync Profile…"));
+    m_newSyncProfile->setObjectName(QStringLiteral("newSyncProfileAction"));
+    m_newSyncProfile->setShortcut(QKeySequence::New);
+    file->addSeparator();
+    m_quit = file->addAction(QStringLiteral("Quit Corvane"));
+    m_quit->setObjectName(QStringLiteral("quitAction"));
+    m_quit->setShortcut(QKeySequence::Quit);
+
+    // The command asks for the window first, then posts the notification,
+    // which the window receives like any other.
+    connect(m_newSyncProfile, &QAction::triggered, this, [this] {
+        showAndRaise();
+        Q_EMIT m_notifications.newCorvaneProfile();
+    });
+    connect(m_quit, &QAction::triggered, this, [this] { quitOrderly(m_model); });
+}
+
+QWidget *MainWindow::buildDetailColumn()
+{
+    m_stack = new QStackedWidget;
+    m_stack->setObjectName(QStringLiteral("detailStack"));
+    m_empty = new EmptyState;
+    m_stack->addWidget(m_empty);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar;
+    m_toolBar->setObjectName(QStringLiteral("profileToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setIconSize(QSize(16, 16));
+    auto *spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    QAction *open = toolAction(m_toolBar, QStringLiteral("openLocalFolderAction"), QStringLiteral("Open local folder"),
+                               QStringLiteral("folder"), QStringLiteral("Open local folder in the file manager"));
+    QAction *edit = toolAction(m_toolBar, QStringLiteral("editProfileAction"), QStringLiteral("Edit profile"),
+                               QStringLiteral("slider.horizontal.3"), QStringLiteral("Edit profile"));
+    QAction *remove = toolAction(m_toolBar, QStringLiteral("removeProfileAction"), QStringLiteral("Remove profile"),
+                                 QStringLiteral("trash"), QStringLiteral("Remove profile"));
+    layout->addWidget(m_toolBar);
+    m_detail = new ProfileDetail(m_model, m_notifications);
+    layout->addWidget(m_detail, 1);
+    m_stack->addWidget(page);
+
+    connect(open, &QAction::triggered, this, [this] {
+        const std::optional<Profile> profile = m_model.profile(m_model.selection());
+        if (profile && !openFolderInFileManager(profile->localFolder))
+            m_model.setAlert(folderOpenFailure());
+    });
+    connect(edit, &QAction::triggered, this, [this] {
+        const std::optional<Profile> profile = m_model.profile(m_model.selection());
+        if (profile)
+            openEditor(profile, false);
+    });
+    connect(remove, &QAction::triggered, this, [this] {
+        const std::optional<QUuid> selection = m_model.selection();
+        if (!m_model.profile(selection))
+            return;
+        m_removing = true;
+        Q_EMIT removeRequested(*selection);
+    });
+    return m_stack;
+}
+
+void MainWindow::setEditorShown(bool shown)
+{
+    m_showingEditor = shown;
+}
+
+void MainWindow::setRemoving(bool removing)
+{
+    m_removing = removing;
+}
+
+void MainWindow::newProfile()
+{
+    openEditor(std::nullopt, false);
+}
+
+void MainWindow::openEditor(std::optional<Profile> editing, bool syncContents)
+{
+    m_editSyncContents = syncContents;
+    m_editing = std::move(editing);
+    m_showingEditor = true;
+    Q_EMIT editorRequested(m_editing, m_editSyncContents);
+}
+
+void MainWindow::editContents(QUuid id)
+{
+    if (id.isNull())
+        return;
+    const std::optional<Profile> profile = m_model.profile(id);
+    if (!profile)
+        return;
+    // The order of this opener: editing first, then the picker flag.
+    m_editing = profile;
+    m_editSyncContents = true;
+    m_showingEditor = true;
+    Q_EMIT editorRequested(m_editing, m_editSyncContents);
+}
+
+void MainWindow::showAndRaise()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::showDetail()
+{
+    const std::optional<Profile> profile = m_model.profile(m_model.selection());
+    if (!profile) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    m_detail->display(*profile);
+    m_stack->setCurrentIndex(1);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (!quitting())
+        Q_EMIT closed();
+}
+
+} // namespace corvane

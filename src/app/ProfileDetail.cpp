@@ -1,0 +1,74 @@
+#include "app/ProfileDetail.h"
+
+#include "app/ActivityCard.h"
+#include "app/DetailHeader.h"
+#include "app/RoutesCard.h"
+#include "app/StatusCard.h"
+#include "engine/AppModel.h"
+#include "kit/PlainText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+constexpr int columnWidth = 1100;
+constexpr int margin = 32;
+constexpr int sectionSpacing = 24;
+
+} // namespace
+
+ProfileDetail::ProfileDetail(AppModel &model, Notifications &notifications, QWidget *parent)
+    : QScrollArea(parent), m_model(model), m_header(new DetailHeader(model)), m_status(new StatusCard(model)),
+      m_routes(new RoutesCard(model, notifications)), m_activity(new ActivityCard)
+{
+    setObjectName(QStringLiteral("profileDetail"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setBackgroundRole(QPalette::Window);
+
+    auto *page = new QWidget;
+    page->setBackgroundRole(QPalette::Window);
+    auto *centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+
+    auto *column = new QWidget;
+    column->setMaximumWidth(columnWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(margin, margin, margin, margin);
+    stack->setSpacing(sectionSpacing);
+    stack->addWidget(m_header);
+    stack->addWidget(m_status);
+    stack->addWidget(m_routes);
+    stack->addWidget(m_activity);
+    QLabel *footer = kit::plainLabel(QStringLiteral("Keep Corvane running to sync. Closing this window keeps it in "
+                                                    "the system tray; quitting stops transfers."),
+                                     kit::TextStyle::caption, kit::Tone::secondary, kit::LabelOption::wraps);
+    footer->setObjectName(QStringLiteral("detailFooter"));
+    stack->addWidget(footer);
+    stack->addStretch(1);
+
+    // The column takes the width up to its maximum; only what is left goes
+    // to the two sides, which keeps it centred.
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    setWidget(page);
+}
+
+void ProfileDetail::display(const Profile &profile)
+{
+    m_id = profile.id;
+    m_header->setProfile(profile);
+    m_status->setProfile(profile);
+    m_routes->setProfile(profile);
+    m_activity->setActivity(profile.id, m_model.status(profile.id).activity);
+}
+
+} // namespace corvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/Profile.h"
+
+#include <QScrollArea>
+
+namespace corvane {
+
+class ActivityCard;
+class AppModel;
+class DetailHeader;
+class Notifications;
+class RoutesCard;
+class StatusCard;
+
+// The detail pane of the selected profile: a vertical scroll area holding
+// one column at most 1100 wide, centred, padded by 32: the header, the
+// status card, the routes card, the activity card and the footer. It keeps
+// no profile data: display() reads the model's current copy and status.
+//
+// objectNames: "profileDetail", "detailFooter"; the sections list theirs.
+class ProfileDetail final : public QScrollArea {
+    Q_OBJECT
+
+public:
+    ProfileDetail(AppModel &model, Notifications &notifications, QWidget *parent = nullptr);
+
+    void display(const Profile &profile);
+    const QUuid &profileId() const { return m_id; }
+
+    StatusCard *statusCard() const { return m_status; }
+    ActivityCard *activityCard() const { return m_activity; }
+
+private:
+    AppModel &m_model;
+    QUuid m_id;
+    DetailHeader *m_header;
+    StatusCard *m_status;
+    RoutesCard *m_routes;
+    ActivityCard *m_activity;
+};
+
+} // namespace corvane

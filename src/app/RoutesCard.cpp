@@ -1,0 +1,183 @@
+#include "app/RoutesCard.h"
+
+#include "app/CardFrame.h"
+#include "app/FolderOpener.h"
+#include "app/Notifications.h"
+#include "app/TextFonts.h"
+#include "engine/AppModel.h"
+#include "kit/PlainText.h"
+#include "kit/SymbolView.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+constexpr int iconColumn = 25;
+constexpr int pathLines = 3;
+
+// A path shown verbatim in the callout size, monospaced, selectable, cut
+// after three lines.
+QLabel *pathLabel(const QString &objectName)
+{
+    QLabel *label = kit::plainLabel(QString(), kit::TextStyle::callout, kit::Tone::primary,
+                                    kit::LabelOption::selectable | kit::LabelOption::wraps);
+    label->setObjectName(objectName);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(kit::pixelSize(kit::TextStyle::callout));
+    label->setFont(mono);
+    label->setMaximumHeight(QFontMetrics(mono).lineSpacing() * pathLines + 2);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+kit::SymbolView *routeIcon(const QString &symbol)
+{
+    auto *icon = new kit::SymbolView(symbol, 22);
+    icon->setColor(kit::colors::teal);
+    icon->setFixedWidth(iconColumn);
+    return icon;
+}
+
+// The 1 × 15 teal line of the connector.
+class ConnectorLine final : public QWidget {
+public:
+    ConnectorLine() { setFixedSize(1, 15); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kit::withAlpha(kit::colors::teal, 0.3));
+    }
+};
+
+} // namespace
+
+RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *parent)
+    : QWidget(parent), m_model(model), m_notifications(notifications),
+      m_localPath(pathLabel(QStringLiteral("localFolderPath"))),
+      m_protocol(kit::plainLabel(QString(), kit::TextStyle::caption2, kit::Tone::secondary)),
+      m_protocolSymbol(new kit::SymbolView(QString(), 11)),
+      m_port(kit::plainLabel(QString(), kit::TextStyle::caption2, kit::Tone::secondary)),
+      m_remotePath(pathLabel(QStringLiteral("remoteFolderPath"))),
+      m_editContents(new QPushButton(QStringLiteral("Edit sync contents…")))
+{
+    setObjectName(QStringLiteral("routesCard"));
+    // Rows 15 apart, less the 6 the connector is pulled in on each side.
+    auto *card = new CardFrame(15 - 6, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+
+    // The local route.
+    auto *open = new QPushButton(QStringLiteral("Open in File Manager"));
+    open->setObjectName(QStringLiteral("openInFileManagerButton"));
+    open->setFlat(true);
+    open->setCursor(Qt::PointingHandCursor);
+    open->setFont(kit::font(kit::TextStyle::caption));
+    open->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }"
+                                       " QPushButton:hover { text-decoration: underline; }")
+                            .arg(kit::colors::blue.name()));
+    open->setToolTip(QStringLiteral("Open this local folder in the file manager"));
+    auto *localTexts = new QVBoxLayout;
+    localTexts->setSpacing(5);
+    localTexts->addWidget(captionLabel(QStringLiteral("LOCAL FOLDER"), 9, kit::Weight::semibold, 1));
+    localTexts->addWidget(m_localPath);
+    auto *local = new QHBoxLayout;
+    local->setSpacing(14);
+    local->addWidget(routeIcon(QStringLiteral("laptopcomputer")), 0, Qt::AlignTop);
+    local->addLayout(localTexts, 1);
+    local->addSpacing(10);
+    local->addWidget(open, 0, Qt::AlignTop);
+    card->stack()->addLayout(local);
+
+    // The connector, pulled 6 closer to both routes.
+    auto *connector = new QHBoxLayout;
+    connector->setContentsMargins(12, 0, 0, 0);
+    connector->addWidget(new ConnectorLine, 0, Qt::AlignVCenter);
+    connector->addSpacing(6);
+    connector->addWidget(kit::plainLabel(QStringLiteral("New and changed files upload here"),
+                                         kit::TextStyle::caption, kit::Tone::secondary),
+                         1, Qt::AlignVCenter);
+    card->stack()->addLayout(connector);
+
+    // The remote route.
+    m_protocol->setObjectName(QStringLiteral("protocolLabel"));
+    m_protocolSymbol->setObjectName(QStringLiteral("protocolSymbol"));
+    m_port->setObjectName(QStringLiteral("portLabel"));
+    auto *facts = new QHBoxLayout;
+    facts->setSpacing(10);
+    auto *protocol = new QHBoxLayout;
+    protocol->setSpacing(4);
+    protocol->addWidget(m_protocolSymbol);
+    protocol->addWidget(m_protocol);
+    facts->addLayout(protocol);
+    facts->addWidget(m_port);
+    facts->addWidget(kit::plainLabel(QStringLiteral("Local deletions kept on server"), kit::TextStyle::caption2,
+                                     kit::Tone::secondary));
+    for (QLabel *fact : {m_protocol, m_port})
+        fact->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *firstLine = new QHBoxLayout;
+    firstLine->setSpacing(12);
+    firstLine->addWidget(captionLabel(QStringLiteral("REMOTE FOLDER"), 9, kit::Weight::semibold, 1));
+    firstLine->addStretch(1);
+    firstLine->addLayout(facts);
+
+    m_editContents->setObjectName(QStringLiteral("editSyncContentsButton"));
+    m_editContents->setFont(kit::font(kit::TextStyle::caption));
+    m_editContents->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *secondLine = new QHBoxLayout;
+    secondLine->setSpacing(14);
+    secondLine->addWidget(m_remotePath, 1, Qt::AlignTop);
+    secondLine->addWidget(m_editContents, 0, Qt::AlignTop);
+
+    auto *remoteTexts = new QVBoxLayout;
+    remoteTexts->setSpacing(5);
+    remoteTexts->addLayout(firstLine);
+    remoteTexts->addLayout(secondLine);
+    auto *remote = new QHBoxLayout;
+    remote->setSpacing(14);
+    remote->addWidget(routeIcon(QStringLiteral("server.rack")), 0, Qt::AlignTop);
+    remote->addLayout(remoteTexts, 1);
+    card->stack()->addLayout(remote);
+
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (!openFolderInFileManager(m_localFolder))
+            m_model.setAlert(folderOpenFailure());
+    });
+    connect(m_editContents, &QPushButton::clicked, this, [this] {
+        if (!m_id.isNull())
+            Q_EMIT m_notifications.editCorvaneContents(m_id);
+    });
+}
+
+QString RoutesCard::syncContentsHelp(const Profile &profile)
+{
+    const std::optional<DownloadSelection> &selection = profile.effectiveSyncSelection();
+    if (!selection)
+        return QStringLiteral("All files in the local folder");
+    return selection->summary();
+}
+
+void RoutesCard::setProfile(const Profile &profile)
+{
+    m_id = profile.id;
+    m_localFolder = profile.localFolder;
+    m_localPath->setText(profile.localFolder);
+    m_protocol->setText(rawValue(profile.transport));
+    m_protocolSymbol->setSymbol(profile.transport == TransferProtocol::ftp ? QStringLiteral("lock.open")
+                                                                           : QStringLiteral("lock.shield"));
+    m_port->setText(QStringLiteral("Port ") + QString::number(profile.port));
+    m_remotePath->setText(profile.remoteFolder);
+    m_editContents->setToolTip(syncContentsHelp(profile));
+}
+
+} // namespace corvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QUuid>
+
+class QAction;
+
+namespace corvane {
+
+class AppModel;
+class MainWindow;
+
+// Corvane's item in the system tray and its menu: "Open Corvane", then for
+// each profile "name — status title" (selects it and opens the window) and
+// "Pause name" or "Start name" (toggles it), or "No sync profiles", then
+// "Quit Corvane". The texts change in place as statuses and jobs change;
+// the menu is rebuilt only when the list of profiles changes. Clicking the
+// icon opens the same menu.
+//
+// objectNames: "trayMenu", "trayOpenAction", "trayNoProfiles",
+// "trayStatusAction" and "trayToggleAction" (each with the property
+// "profileId"), and the window's "quitAction".
+class Tray final : public QObject {
+    Q_OBJECT
+
+public:
+    Tray(AppModel &model, MainWindow &window, QObject *parent = nullptr);
+
+    // Shows the icon; whether a tray shows it is up to the desktop.
+    void show();
+    // Whether a system tray shows the icon: closing the window then keeps
+    // the process.
+    bool shown() const;
+
+    QMenu *menu() { return &m_menu; }
+    QSystemTrayIcon *icon() { return &m_icon; }
+
+    // The menu's entries as shown, top to bottom ("" for a separator).
+    QStringList texts() const;
+
+private:
+    void rebuild();
+    void refresh();
+    void openProfile(QUuid id);
+
+    struct Pair {
+        QUuid id;
+        QAction *status;
+        QAction *toggle;
+    };
+
+    AppModel &m_model;
+    MainWindow &m_window;
+    QMenu m_menu;
+    QSystemTrayIcon m_icon;
+    QList<Pair> m_pairs;
+};
+
+} // namespace corvane

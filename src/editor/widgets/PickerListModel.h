@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editor/RemoteBrowserRow.h"
+#include "model/DownloadSelection.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+namespace corvane {
+
+class RemoteBrowserModel;
+
+// The picker's tree as the flat list a QListView shows: the remote folder's
+// own state line (its error, or "This remote folder is empty."), then each
+// visible row of the browser model followed, when it is an expanded folder,
+// by its loading, error and empty-folder lines.
+//
+// A small adapter: it holds no state of its own beyond the line list, which
+// it rebuilds from the browser model whenever that announces a change and
+// hands to the view as the rows that were inserted and removed, so the view
+// keeps its scroll position and builds only the lines it shows. Exclusion
+// and the selection's mark are read when a line is drawn.
+class PickerListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum class Kind { rootError, rootEmpty, row, loading, error, emptyFolder };
+    Q_ENUM(Kind)
+
+    enum Role {
+        KindRole = Qt::UserRole + 1, // Kind
+        PathRole,                    // the row's relative path, or the folder a line belongs to
+        DepthRole,                   // the row's depth; for a line, its folder's depth
+        DirectoryRole,
+        LocalOnlyRole,
+        ExcludedRole,
+        MarkRole,        // DownloadSelection::Mark as int
+        ExpandedRole,
+        TagRole,         // "Excluded", "Local only" or empty
+        CheckSymbolRole, // "square", "checkmark.square.fill", "minus.square.fill"
+        CheckLabelRole,  // "Select <path>" / "Deselect <path>"
+        CheckValueRole,  // "Excluded", "Selected", "Partially selected", "Not selected"
+        DisclosureLabelRole, // "Expand <name>" / "Collapse <name>"; empty for a file
+        MessageRole,     // the text of an extra line
+    };
+
+    // Neither is owned; both outlive this adapter.
+    PickerListModel(const RemoteBrowserModel &browser, const DownloadSelection &selection, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Reads the browser model again and announces what changed.
+    void rebuild();
+    // The marks may all have changed: redraw every line.
+    void selectionChanged();
+
+    // The line of a row, or -1.
+    int lineOfRow(const QString &path) const;
+    // The line of an extra line of a folder ("" for the remote folder), or -1.
+    int lineOf(Kind kind, const QString &path) const;
+
+    struct Line {
+        Kind kind = Kind::row;
+        RemoteBrowserRow row; // the row itself; for an extra line, path and depth of its folder
+        QString message;
+
+        bool sameLine(const Line &other) const { return kind == other.kind && row.path == other.row.path; }
+    };
+    const QList<Line> &lines() const { return m_lines; }
+
+private:
+    QList<Line> buildLines() const;
+    bool excluded(const Line &line) const;
+
+    const RemoteBrowserModel &m_browser;
+    const DownloadSelection &m_selection;
+    QList<Line> m_lines;
+};
+
+} // namespace corvane

@@ -1,0 +1,253 @@
+#include "editor/widgets/PickerRowDelegate.h"
+
+#include "editor/widgets/PickerErrorLine.h"
+#include "editor/widgets/PickerListModel.h"
+#include "kit/Icons.h"
+#include "kit/PaintedSymbol.h"
+#include "kit/TextStyle.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace corvane {
+
+namespace {
+
+using Kind = PickerListModel::Kind;
+
+constexpr int indentStep = 20;
+constexpr int padding = 8;
+constexpr int gap = 9;
+constexpr int disclosureWidth = 14;
+constexpr int controlHeight = 20;
+constexpr int boxSize = 16;
+constexpr int iconSize = 16;
+// Where the loading and empty-folder lines begin, beyond their folder's indent.
+constexpr int noteIndent = 32;
+constexpr int noteHeight = 32;
+constexpr int rootEmptyHeight = 56;
+
+Kind kindOf(const QModelIndex &index)
+{
+    return index.data(PickerListModel::KindRole).value<Kind>();
+}
+
+int rowLeft(const QRect &rowRect, int depth)
+{
+    return rowRect.left() + depth * indentStep + padding;
+}
+
+void paintCheckBox(QPainter &painter, const QRectF &box, const QString &symbol, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square = box.adjusted(1, 1, -1, -1);
+    QPainterPath outline;
+    outline.addRoundedRect(square, 3.5, 3.5);
+    if (symbol == QLatin1String("square")) {
+        painter.setPen(QPen(color, 1.4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+    } else {
+        painter.fillPath(outline, color);
+        painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        const qreal w = square.width();
+        const QPointF o = square.topLeft();
+        if (symbol == QLatin1String("checkmark.square.fill"))
+            painter.drawPolyline(QPolygonF{o + QPointF(w * 0.25, w * 0.52), o + QPointF(w * 0.43, w * 0.70),
+                                           o + QPointF(w * 0.76, w * 0.32)});
+        else
+            painter.drawLine(o + QPointF(w * 0.27, w * 0.5), o + QPointF(w * 0.73, w * 0.5));
+    }
+    painter.restore();
+}
+
+void paintSpinner(QPainter &painter, const QRectF &box, int step, const QColor &ink)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal outer = box.width() / 2 - 0.5;
+    const qreal inner = outer * 0.45;
+    for (int i = 0; i < 12; ++i) {
+        const int age = (step - i + 12) % 12;
+        painter.setPen(QPen(kit::withAlpha(ink, 0.85 - age * 0.06), 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.save();
+        painter.translate(box.center());
+        painter.rotate(i * 30.0);
+        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer + 1));
+        painter.restore();
+    }
+    painter.restore();
+}
+
+} // namespace
+
+PickerRowDelegate::PickerRowDelegate(QListView *view)
+    : QStyledItemDelegate(view), m_view(view), m_body(kit::font(kit::TextStyle::body)),
+      m_caption(kit::font(kit::TextStyle::caption)),
+      m_folder(kit::symbolIcon(QStringLiteral("folder.fill"), kit::colors::teal)
+                   .pixmap(QSize(iconSize, iconSize), view->devicePixelRatioF())),
+      m_file(kit::symbolIcon(QStringLiteral("doc")).pixmap(QSize(iconSize, iconSize), view->devicePixelRatioF()))
+{
+}
+
+QRect PickerRowDelegate::disclosureRect(const QRect &rowRect, int depth)
+{
+    return QRect(rowLeft(rowRect, depth), rowRect.center().y() - controlHeight / 2 + 1, disclosureWidth,
+                 controlHeight);
+}
+
+QRect PickerRowDelegate::checkBoxRect(const QRect &rowRect, int depth)
+{
+    return QRect(rowLeft(rowRect, depth) + disclosureWidth + gap, rowRect.center().y() - boxSize / 2 + 1, boxSize,
+                 boxSize);
+}
+
+QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const int width = std::max(200, m_view->viewport()->width());
+    switch (kindOf(index)) {
+    case Kind::row: return QSize(width, rowHeight);
+    case Kind::loading:
+    case Kind::emptyFolder: return QSize(width, noteHeight);
+    case Kind::rootEmpty: return QSize(width, rootEmptyHeight);
+    case Kind::rootError:
+    case Kind::error: {
+        const int indent = kindOf(index) == Kind::error
+            ? (index.data(PickerListModel::DepthRole).toInt() + 1) * indentStep
+            : 0;
+        return QSize(width, PickerErrorLine::preferredHeight(index.data(PickerListModel::MessageRole).toString(),
+                                                             width, indent));
+    }
+    }
+    return QSize(width, rowHeight);
+}
+
+void PickerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    switch (kindOf(index)) {
+    case Kind::row: paintRow(painter, option, index); break;
+    case Kind::loading:
+    case Kind::emptyFolder:
+    case Kind::rootEmpty: paintNote(painter, option, index); break;
+    case Kind::rootError:
+    case Kind::error: break; // drawn by its index widget
+    }
+}
+
+void PickerRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const Kind kind = kindOf(index);
+    const QPalette &palette = option.palette;
+    const QString text = index.data(PickerListModel::MessageRole).toString();
+    painter->save();
+    if (kind == Kind::rootEmpty) {
+        painter->setFont(m_body);
+        painter->setPen(kit::toneColor(palette, kit::Tone::secondary));
+        painter->drawText(option.rect.adjusted(20, 20, -20, -20), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+        return;
+    }
+    const int depth = index.data(PickerListModel::DepthRole).toInt();
+    int left = option.rect.left() + (depth + 1) * indentStep + noteIndent;
+    const QRect line = option.rect.adjusted(0, 8, 0, -8);
+    if (kind == Kind::loading) {
+        paintSpinner(*painter, QRectF(left, line.center().y() - 6, 12, 12), m_spinnerStep,
+                     palette.color(QPalette::WindowText));
+        left += 12 + 6;
+    }
+    painter->setFont(m_caption);
+    painter->setPen(kit::toneColor(palette, kind == Kind::loading ? kit::Tone::secondary : kit::Tone::tertiary));
+    painter->drawText(QRect(left, line.top(), option.rect.right() - left - padding, line.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->restore();
+}
+
+void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    const QPalette &palette = option.palette;
+    const int depth = index.data(PickerListModel::DepthRole).toInt();
+    const bool excluded = index.data(PickerListModel::ExcludedRole).toBool();
+    const bool directory = index.data(PickerListModel::DirectoryRole).toBool();
+    const QRect rect = option.rect;
+
+    painter->save();
+    if (option.state.testFlag(QStyle::State_HasFocus) && m_view->hasFocus()) {
+        QPainterPath focus;
+        focus.addRoundedRect(QRectF(rect).adjusted(2, 1, -2, -1), 6, 6);
+        painter->fillPath(focus, kit::withAlpha(kit::colors::teal, 0.12));
+    }
+    if (excluded)
+        painter->setOpacity(0.45);
+
+    if (directory) {
+        const QString chevron = index.data(PickerListModel::ExpandedRole).toBool() ? QStringLiteral("chevron.down")
+                                                                                   : QStringLiteral("chevron.right");
+        QRectF mark(0, 0, 10, 10);
+        mark.moveCenter(QRectF(disclosureRect(rect, depth)).center());
+        kit::PaintedSymbol::paint(*painter, mark, chevron, kit::toneColor(palette, kit::Tone::secondary));
+    }
+
+    const QString box = index.data(PickerListModel::CheckSymbolRole).toString();
+    paintCheckBox(*painter, checkBoxRect(rect, depth), box,
+                  excluded ? kit::toneColor(palette, kit::Tone::secondary) : kit::colors::teal);
+
+    int x = checkBoxRect(rect, depth).right() + 1 + gap;
+    painter->drawPixmap(QRect(x, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize),
+                        directory ? m_folder : m_file);
+    x += iconSize + gap;
+
+    const QString tag = index.data(PickerListModel::TagRole).toString();
+    int right = rect.right() - padding;
+    if (!tag.isEmpty()) {
+        const int tagWidth = QFontMetrics(m_caption).horizontalAdvance(tag);
+        painter->setFont(m_caption);
+        painter->setPen(kit::toneColor(palette, kit::Tone::secondary));
+        painter->drawText(QRect(right - tagWidth, rect.top(), tagWidth, rect.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, tag);
+        right -= tagWidth + 4;
+    }
+    painter->setFont(m_body);
+    painter->setPen(palette.color(QPalette::Text));
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QString shown = QFontMetrics(m_body).elidedText(name, Qt::ElideMiddle, std::max(0, right - x));
+    painter->drawText(QRect(x, rect.top(), std::max(0, right - x), rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      shown);
+    painter->restore();
+}
+
+bool PickerRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease
+        && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    if (kindOf(index) != Kind::row || index.data(PickerListModel::ExcludedRole).toBool())
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const int depth = index.data(PickerListModel::DepthRole).toInt();
+    const QPoint at = mouse->position().toPoint();
+    const bool onDisclosure =
+        index.data(PickerListModel::DirectoryRole).toBool() && disclosureRect(option.rect, depth).contains(at);
+    const bool onBox = checkBoxRect(option.rect, depth).adjusted(-3, -3, 3, 3).contains(at);
+    if (!onDisclosure && !onBox)
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QString path = index.data(PickerListModel::PathRole).toString();
+        if (onDisclosure)
+            Q_EMIT disclosureClicked(path);
+        else
+            Q_EMIT checkBoxClicked(path, index.data(PickerListModel::MarkRole).toInt());
+    }
+    return true;
+}
+
+} // namespace corvane

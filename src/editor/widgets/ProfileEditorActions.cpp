@@ -1,0 +1,176 @@
+// The profile editor's buttons: the pickers, the connection test and saving.
+
+#include "editor/EditorRules.h"
+#include "editor/widgets/ProfileEditor.h"
+#include "editor/widgets/ProfileEditorWidgets.h"
+#include "editor/widgets/RemoteDownloadPicker.h"
+#include "engine/AppModel.h"
+#include "engine/BackgroundTask.h"
+#include "engine/MainThread.h"
+#include "kit/HandBack.h"
+#include "model/Errors.h"
+#include "model/Scan.h"
+#include "transport/FTPTransport.h"
+#include "transport/TransferControl.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace corvane {
+
+QString ProfileEditor::saveButtonTitle() const
+{
+    return editor::saveButtonTitle({m_busy, m_downloadFirst, m_startOnSave, m_original.has_value()},
+                                   m_draft.initialDownloadSelection);
+}
+
+void ProfileEditor::showProblem(const QString &text)
+{
+    m_testOK = false;
+    m_message = text;
+    refresh();
+}
+
+void ProfileEditor::openPicker(bool forSync)
+{
+    if (m_picker)
+        return;
+    Profile copy = m_draft;
+    copy.needsDownload = false;
+    m_message.reset();
+    m_browsingForSync = forSync;
+    try {
+        m_browsingProfile = copy.validated();
+    } catch (const std::exception &error) {
+        showProblem(localizedDescription(error));
+        return;
+    }
+    refresh();
+
+    auto *picker = new RemoteDownloadPicker(
+        *m_browsingProfile, m_ui->password->text(),
+        editor::pickerStartSelection(m_draft, m_original.has_value(), forSync), forSync,
+        [this, forSync](const DownloadSelection &selection) { applyPicked(forSync, selection); }, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &QDialog::finished, this, [this] { m_browsingProfile.reset(); });
+    m_picker = picker;
+    picker->open();
+}
+
+void ProfileEditor::applyPicked(bool forSync, const DownloadSelection &selection)
+{
+    const bool downloadFirst = editor::applyPickedSelection(m_draft, m_original, forSync, selection, m_downloadFirst);
+    // The draft already holds an initial-download selection, so turning the
+    // switch on here opens no second picker.
+    m_ui->downloadFirst->setChecked(downloadFirst);
+    m_downloadFirst = downloadFirst;
+    refresh();
+}
+
+void ProfileEditor::testConnection()
+{
+    if (m_busy || m_testBusy || !m_loaded)
+        return;
+    Profile copy = m_draft;
+    copy.needsDownload = false;
+    Profile validated;
+    try {
+        validated = copy.validated();
+    } catch (const std::exception &error) {
+        showProblem(localizedDescription(error));
+        return;
+    }
+    const QString password = m_ui->password->text();
+    m_control = std::make_shared<TransferControl>();
+    m_testBusy = true;
+    m_message.reset();
+    refresh();
+
+    // The result comes back only while this editor exists.
+    auto report = kit::handBackTo(this, [this](bool ok, int count, QString error) {
+        m_testBusy = false;
+        m_testOK = ok;
+        m_message = ok ? editor::connectedMessage(count) : error;
+        refresh();
+        Q_EMIT testFinished();
+    });
+    BackgroundTask::start([transport = FTPTransport(validated, password, m_control), report](std::stop_token) {
+        try {
+            const int count = transport.test();
+            report(true, count, QString());
+        } catch (const std::exception &error) {
+            report(false, 0, localizedDescription(error));
+        }
+    });
+}
+
+void ProfileEditor::save()
+{
+    if (m_busy || m_testBusy || !m_loaded)
+        return;
+    Profile copy = m_draft;
+    copy.enabled = m_startOnSave;
+    copy.needsDownload = m_downloadFirst;
+    if (copy.requiresDownloadSelection()) {
+        chooseDownloadFiles();
+        return;
+    }
+    Profile validated;
+    try {
+        validated = copy.validated();
+    } catch (const std::exception &error) {
+        showProblem(localizedDescription(error));
+        return;
+    }
+    const bool freshBaseline = editor::needsFreshBaseline(m_original, validated);
+    const QString password = m_ui->password->text();
+    m_busy = true;
+    m_message.reset();
+    refresh();
+
+    // The model's save happens even when this window has gone meanwhile;
+    // its outcome reaches the window only while it exists.
+    const auto store = [model = QPointer<AppModel>(&m_model), editor = QPointer<ProfileEditor>(this), validated,
+                        password](const std::optional<Baseline> &baseline, const QString &scanError) {
+        QString error = scanError;
+        if (error.isEmpty() && model) {
+            try {
+                model->save(validated, password, baseline);
+            } catch (const std::exception &failure) {
+                error = localizedDescription(failure);
+            }
+        }
+        if (editor)
+            editor->finishSave(error.isEmpty() && model, error);
+    };
+    if (!freshBaseline) {
+        MainThread::post([store] { store(std::nullopt, QString()); });
+        return;
+    }
+    BackgroundTask::start([validated, store](std::stop_token) {
+        std::optional<Baseline> baseline;
+        QString error;
+        try {
+            baseline = scan(validated);
+        } catch (const std::exception &failure) {
+            error = localizedDescription(failure);
+        }
+        MainThread::post([store, baseline = std::move(baseline), error] { store(baseline, error); });
+    });
+}
+
+void ProfileEditor::finishSave(bool saved, const QString &error)
+{
+    m_busy = false;
+    if (!saved) {
+        m_testOK = false;
+        m_message = error;
+    }
+    refresh();
+    Q_EMIT saveFinished(saved);
+    if (saved)
+        accept();
+}
+
+} // namespace corvane

@@ -1,0 +1,535 @@
+// The profile editor on real widgets, with a model on a temporary store and
+// the loopback fixture: filling a stored profile changes nothing, the
+// reactions of the connection fields, the connection test, the pickers it
+// opens and saving through the model.
+
+#include "EditorTestSupport.h"
+
+#include "editor/RemoteBrowserModel.h"
+#include "editor/widgets/ProfileEditor.h"
+#include "editor/widgets/RemoteDownloadPicker.h"
+#include "engine/AppModel.h"
+#include "kit/Icons.h"
+#include "kit/PlainText.h"
+#include "kit/SymbolView.h"
+#include "model/StateStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+constexpr int serverTimeout = 15000;
+
+const QString validationMessage = QStringLiteral("Enter a name, server, username and local folder.");
+const QString hostMessage =
+    QStringLiteral("Use a hostname or IPv4 address without ftp://, a path or a port. Enter the port separately.");
+
+DownloadSelection someSelection()
+{
+    return DownloadSelection(PathMap<bool>{{RelativePath(QStringLiteral("nested folder")), true}});
+}
+
+// An editor over a window of its own, as the main window shows it.
+struct OpenEditor {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QPointer<ProfileEditor> editor;
+
+    OpenEditor(AppModel &model, const Profile &draft, const std::optional<Profile> &original,
+               bool openSyncContents = false)
+    {
+        window->resize(800, 800);
+        window->show();
+        editor = new ProfileEditor(model, draft, original, openSyncContents, window.get());
+        editor->open();
+    }
+
+    template <class T = QWidget>
+    T *find(const char *name) const
+    {
+        T *widget = editor->findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QPushButton *button(const char *name) const { return find<QPushButton>(name); }
+    QLineEdit *field(const char *name) const { return find<QLineEdit>(name); }
+    QString status() const
+    {
+        return find<QWidget>("editorStatus")->isVisibleTo(editor) ? find<QLabel>("editorStatusText")->text()
+                                                                  : QString();
+    }
+    QString statusSymbol() const { return find<kit::SymbolView>("editorStatusIcon")->symbol(); }
+    void click(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    // A click on a switch's box, at the left of its row.
+    void toggle(const char *name) const
+    {
+        auto *box = find<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+};
+
+} // namespace
+
+class ProfileEditorTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    std::unique_ptr<AppModel> m_model;
+
+    QString storeFolder() const { return m_root + QStringLiteral("/state"); }
+    QString localFolder() const { return m_root + QStringLiteral("/local"); }
+
+    Profile storedProfile() const
+    {
+        Profile profile = fixtureProfile(QStringLiteral("/site"), localFolder());
+        profile.name = QStringLiteral("Stored");
+        profile.port = 2121;
+        profile.enabled = false;
+        profile.initialDownloadSelection = someSelection();
+        profile.syncSelection = DownloadSelection(PathMap<bool>{{RelativePath(QStringLiteral("existing.txt")), true}});
+        return profile;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        kit::installIconTheme();
+        m_root = QFileInfo(m_dir.path()).canonicalFilePath();
+        QDir().mkpath(localFolder());
+        writeFile(localFolder() + QStringLiteral("/index.html"), "local");
+        const QString site = serverSite();
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            writeFile(site + QStringLiteral("/three/") + QLatin1String(name), "x");
+        writeFile(site + QStringLiteral("/slow/inside.txt"), "slow");
+    }
+
+    void init()
+    {
+        QDir(storeFolder()).removeRecursively();
+        m_model = std::make_unique<AppModel>(false, StateStore(storeFolder()));
+    }
+
+    void cleanup()
+    {
+        m_model->shutdown();
+        m_model.reset();
+    }
+
+    void aNewProfileStartsFromTheDefaults()
+    {
+        OpenEditor open(*m_model, Profile(), std::nullopt);
+        QVERIFY(open.editor->loaded());
+        QCOMPARE(open.find<QLabel>("editorTitle")->text(), QStringLiteral("New sync profile"));
+        QCOMPARE(open.field("editorPort")->text(), QStringLiteral("21"));
+        QCOMPARE(open.find<QComboBox>("editorProtocol")->currentText(), QStringLiteral("FTPS (TLS)"));
+        QCOMPARE(open.field("editorRemoteFolder")->text(), QStringLiteral("/public_html"));
+        QVERIFY(open.find<QCheckBox>("editorStartOnSave")->isChecked());
+        QVERIFY(!open.find<QCheckBox>("editorDownloadFirst")->isChecked());
+        QVERIFY(open.field("editorPassword")->text().isEmpty());
+        QCOMPARE(open.field("editorPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(open.find<QLabel>("editorSyncSummary")->text(), QStringLiteral("All files in the local folder"));
+        QCOMPARE(open.find<QLabel>("editorTransportCaption")->text(),
+                 QStringLiteral("TLS encrypts transfers and verifies the server certificate."));
+        QCOMPARE(open.find<kit::SymbolView>("editorTransportIcon")->symbol(), QStringLiteral("lock.shield"));
+        QVERIFY(open.find<QLabel>("editorWatchNote")->isVisibleTo(open.editor));
+        QVERIFY(!open.find<QWidget>("editorDownloadNote")->isVisibleTo(open.editor));
+        QVERIFY(!open.find<QWidget>("editorExclusions")->isVisibleTo(open.editor));
+        QCOMPARE(open.status(), QString());
+        QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
+        QVERIFY(open.button("editorSave")->isDefault());
+        QVERIFY(open.editor->height() <= 770);
+        QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
+        QVERIFY(open.find<QWidget>("editorExclusions")->isVisibleTo(open.editor));
+        QCOMPARE(open.find<QPlainTextEdit>("editorExclusions")->toPlainText(), Profile::defaultExclusions());
+    }
+
+    void aStoredProfileSavedUnchangedKeepsItsPortAndSelections()
+    {
+        Profile stored = storedProfile();
+        m_model->save(stored, QStringLiteral("kept secret"), Baseline{});
+        stored = *m_model->profile(stored.id);
+        {
+            OpenEditor open(*m_model, stored, stored);
+            QCOMPARE(open.find<QLabel>("editorTitle")->text(), QStringLiteral("Edit sync profile"));
+            QCOMPARE(open.field("editorPort")->text(), QStringLiteral("2121"));
+            QCOMPARE(open.field("editorPassword")->text(), QStringLiteral("kept secret"));
+            QVERIFY(!open.find<QCheckBox>("editorStartOnSave")->isChecked());
+            QCOMPARE(open.editor->draft(), stored);
+            QCOMPARE(open.find<QLabel>("editorSyncSummary")->text(), QStringLiteral("Custom file and folder selection"));
+            QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Save changes"));
+
+            QSignalSpy finished(open.editor.data(), &ProfileEditor::saveFinished);
+            open.click("editorSave");
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, serverTimeout);
+            QCOMPARE(finished.at(0).at(0).toBool(), true);
+            QCOMPARE(open.editor->result(), int(QDialog::Accepted));
+            QVERIFY(!open.editor->isVisible());
+        }
+        QCOMPARE(*m_model->profile(stored.id), stored);
+        // And so it stands in the saved state.
+        AppModel reloaded(false, StateStore(storeFolder()));
+        QCOMPARE(reloaded.profiles().size(), 1);
+        QCOMPARE(reloaded.profiles().at(0), stored);
+        QCOMPARE(reloaded.profiles().at(0).port, 2121);
+        reloaded.shutdown();
+    }
+
+    void theReactionsOfTheFields_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("protocol"); // -1: keep
+        QTest::addColumn<bool>("clearsSelections");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "editorHost" << "x" << -1 << true << 2121;
+        QTest::newRow("username") << "editorUsername" << "x" << -1 << true << 2121;
+        QTest::newRow("remote folder") << "editorRemoteFolder" << "/x" << -1 << true << 2121;
+        QTest::newRow("port") << "editorPort" << "0" << -1 << true << 21210;
+        QTest::newRow("implicit TLS") << "" << "" << 2 << true << 990;
+        QTest::newRow("FTPS back from FTP") << "" << "" << 0 << true << 21;
+        QTest::newRow("name") << "editorName" << "x" << -1 << false << 2121;
+        QTest::newRow("local folder") << "editorLocalFolder" << "x" << -1 << false << 2121;
+        QTest::newRow("password") << "editorPassword" << "x" << -1 << false << 2121;
+        QTest::newRow("exclusions") << "editorExclusions" << "x" << -1 << false << 2121;
+    }
+
+    void theReactionsOfTheFields()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, typed);
+        QFETCH(int, protocol);
+        QFETCH(bool, clearsSelections);
+        QFETCH(int, port);
+        Profile stored = storedProfile();
+        stored.transport = TransferProtocol::ftp;
+        OpenEditor open(*m_model, stored, stored);
+        QCOMPARE(open.editor->draft(), stored);
+        if (!widget.isEmpty()) {
+            QWidget *target = open.find<QWidget>(widget.toLatin1().constData());
+            if (qobject_cast<QPlainTextEdit *>(target))
+                QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
+            QTest::keyClicks(target, typed);
+        } else {
+            open.find<QComboBox>("editorProtocol")->setCurrentIndex(protocol);
+        }
+        const Profile &draft = open.editor->draft();
+        QCOMPARE(draft.initialDownloadSelection.has_value(), !clearsSelections);
+        QCOMPARE(draft.syncSelection.has_value(), !clearsSelections);
+        QCOMPARE(draft.port, int64_t(port));
+        QCOMPARE(open.field("editorPort")->text(), QString::number(port));
+        QCOMPARE(open.find<QLabel>("editorSyncSummary")->text(),
+                 clearsSelections ? QStringLiteral("All files in the local folder")
+                                  : QStringLiteral("Custom file and folder selection"));
+    }
+
+    void choosingFTPReplacesATypedPortAndShowsTheOrangeCaption()
+    {
+        OpenEditor open(*m_model, Profile(), std::nullopt);
+        QLineEdit *port = open.field("editorPort");
+        port->selectAll();
+        QTest::keyClicks(port, QStringLiteral("2121"));
+        QCOMPARE(open.editor->draft().port, 2121);
+        auto *protocol = open.find<QComboBox>("editorProtocol");
+        protocol->setCurrentIndex(2);
+        QCOMPARE(open.editor->draft().port, 990);
+        protocol->setCurrentIndex(1);
+        QCOMPARE(open.editor->draft().transport, TransferProtocol::ftp);
+        QCOMPARE(port->text(), QStringLiteral("21"));
+        QCOMPARE(open.find<QLabel>("editorTransportCaption")->text(),
+                 QStringLiteral("FTP sends your password and files without encryption."));
+        QCOMPARE(open.find<kit::SymbolView>("editorTransportIcon")->symbol(), QStringLiteral("lock.open"));
+        QCOMPARE(open.find<QLabel>("editorTransportCaption")->palette().color(QPalette::WindowText),
+                 kit::colors::orange);
+    }
+
+    void badInputShowsItsMessageAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("empty host, test") << "editorHost" << "" << validationMessage << "editorTest";
+        QTest::newRow("empty host, save") << "editorHost" << "" << validationMessage << "editorSave";
+        QTest::newRow("empty host, sync contents") << "editorHost" << "" << validationMessage
+                                                   << "editorEditSyncContents";
+        QTest::newRow("port 0") << "editorPort" << "0" << hostMessage << "editorSave";
+        QTest::newRow("port 65536") << "editorPort" << "65536" << hostMessage << "editorTest";
+        QTest::newRow("port with letters") << "editorPort" << "21a" << hostMessage << "editorSave";
+        QTest::newRow("host with a port") << "editorHost" << "127.0.0.1:21" << hostMessage << "editorSave";
+        QTest::newRow("relative local folder") << "editorLocalFolder" << "relative/folder"
+                                               << QStringLiteral("Choose an existing local folder.") << "editorSave";
+        QTest::newRow("missing local folder") << "editorLocalFolder" << "/nonexistent/folder"
+                                              << QStringLiteral("Choose an existing local folder.") << "editorTest";
+    }
+
+    void badInputShowsItsMessageAndChangesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, button);
+        OpenEditor open(*m_model, fixtureProfile(QStringLiteral("/site"), localFolder()), std::nullopt);
+        QLineEdit *edit = open.field(field.toLatin1().constData());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        open.click(button.toLatin1().constData());
+        QCOMPARE(open.status(), message);
+        QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
+        QVERIFY(!open.editor->testOK());
+        QVERIFY(!open.editor->busy() && !open.editor->testBusy());
+        QVERIFY(!open.editor->picker());
+        QVERIFY(open.editor->isVisible());
+        QVERIFY(m_model->profiles().isEmpty());
+    }
+
+    void theConnectionTestAgainstTheFixture()
+    {
+        Profile draft = fixtureProfile(QStringLiteral("/site/three"), localFolder());
+        OpenEditor open(*m_model, draft, std::nullopt);
+        QTest::keyClicks(open.field("editorPassword"), fixturePassword());
+        QSignalSpy finished(open.editor.data(), &ProfileEditor::testFinished);
+        open.click("editorTest");
+        QVERIFY(open.editor->testBusy());
+        QCOMPARE(open.button("editorTest")->text(), QStringLiteral("Testing…"));
+        QVERIFY(!open.button("editorTest")->isEnabled());
+        QVERIFY(!open.button("editorSave")->isEnabled());
+        QVERIFY(open.button("editorCancel")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, serverTimeout);
+        QCOMPARE(open.status(), QStringLiteral("Connected. The remote folder is readable (3 items). Upload permission "
+                                               "is checked when a file uploads."));
+        QCOMPARE(open.statusSymbol(), QStringLiteral("checkmark.circle.fill"));
+        QVERIFY(open.editor->testOK());
+        QCOMPARE(open.button("editorTest")->text(), QStringLiteral("Test connection"));
+        QVERIFY(m_model->profiles().isEmpty());
+
+        // A wrong password and a remote folder that does not exist fail with
+        // the server's word, in orange.
+        for (const auto &[password, folder] : {std::pair{QStringLiteral("wrong"), QStringLiteral("/site/three")},
+                                               std::pair{fixturePassword(), QStringLiteral("/site/none")}}) {
+            open.field("editorPassword")->setText(password);
+            open.field("editorRemoteFolder")->setText(folder);
+            open.click("editorTest");
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1 + (folder.endsWith(QStringLiteral("none")) ? 2 : 1),
+                                      serverTimeout);
+            QVERIFY(!open.editor->testOK());
+            QVERIFY(!open.status().isEmpty());
+            QVERIFY(!open.status().startsWith(QStringLiteral("Connected.")));
+            QVERIFY(!open.status().contains(password == QStringLiteral("wrong") ? QStringLiteral("wrong")
+                                                                                 : fixturePassword()));
+            QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
+        }
+    }
+
+    void closingDuringASlowTestEndsCurl_data()
+    {
+        QTest::addColumn<bool>("byCancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("window deleted") << false;
+    }
+
+    void closingDuringASlowTestEndsCurl()
+    {
+        QFETCH(bool, byCancel);
+        OpenEditor open(*m_model, fixtureProfile(QStringLiteral("/site/slow"), localFolder()), std::nullopt);
+        open.field("editorPassword")->setText(fixturePassword());
+        open.click("editorTest");
+        QTRY_VERIFY_WITH_TIMEOUT(runningCurls() > 0, serverTimeout);
+        if (byCancel) {
+            open.click("editorCancel");
+            QVERIFY(!open.editor->isVisible());
+            QCOMPARE(open.editor->result(), int(QDialog::Rejected));
+        } else {
+            delete open.editor;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(runningCurls() == 0, 5000);
+        QTest::qWait(200);
+        QVERIFY(m_model->profiles().isEmpty());
+    }
+
+    void aFullSaveThroughTheModel()
+    {
+        // The chooser hands back a path through a symbolic link; the editor
+        // stores the folder it leads to.
+        const QString link = m_root + QStringLiteral("/link-to-local");
+        QFile::remove(link);
+        QVERIFY(QFile::link(localFolder(), link));
+
+        OpenEditor open(*m_model, Profile(), std::nullopt);
+        QString askedFrom = QStringLiteral("unset");
+        open.editor->setFolderChooser([&](QWidget *, const QString &start) -> std::optional<QString> {
+            askedFrom = start;
+            return link;
+        });
+        QTest::keyClicks(open.field("editorName"), QStringLiteral("My site"));
+        QTest::keyClicks(open.field("editorHost"), QStringLiteral("127.0.0.1"));
+        open.find<QComboBox>("editorProtocol")->setCurrentIndex(1);
+        QLineEdit *port = open.field("editorPort");
+        port->selectAll();
+        QTest::keyClicks(port, environment("FTP_FIXTURE_PORT"));
+        QTest::keyClicks(open.field("editorUsername"), environment("FTP_FIXTURE_USER"));
+        QTest::keyClicks(open.field("editorPassword"), fixturePassword());
+        QLineEdit *remote = open.field("editorRemoteFolder");
+        remote->selectAll();
+        QTest::keyClicks(remote, QStringLiteral("/site"));
+        open.click("editorChooseFolder");
+        QCOMPARE(askedFrom, QString());
+        QCOMPARE(open.field("editorLocalFolder")->text(), localFolder());
+        open.toggle("editorStartOnSave");
+        QVERIFY(!open.editor->startOnSave());
+        QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
+
+        QSignalSpy finished(open.editor.data(), &ProfileEditor::saveFinished);
+        open.click("editorSave");
+        QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Saving…"));
+        QVERIFY(!open.button("editorCancel")->isEnabled());
+        QVERIFY(!open.button("editorTest")->isEnabled());
+        QVERIFY(!open.button("editorEditSyncContents")->isEnabled());
+        QTest::keyClick(open.editor, Qt::Key_Escape);
+        QVERIFY(open.editor->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, serverTimeout);
+        QVERIFY(finished.at(0).at(0).toBool());
+        QVERIFY(!open.editor->isVisible());
+
+        QCOMPARE(m_model->profiles().size(), 1);
+        const Profile saved = m_model->profiles().at(0);
+        QCOMPARE(saved.name, QStringLiteral("My site"));
+        QCOMPARE(saved.port, environment("FTP_FIXTURE_PORT").toLongLong());
+        QCOMPARE(saved.transport, TransferProtocol::ftp);
+        QCOMPARE(saved.localFolder, localFolder());
+        QVERIFY(!saved.enabled);
+        QCOMPARE(m_model->selection(), std::optional<QUuid>(saved.id));
+
+        // The profile stands in the saved state; its password in the keyring.
+        AppModel reloaded(false, StateStore(storeFolder()));
+        QCOMPARE(reloaded.profiles().size(), 1);
+        QCOMPARE(reloaded.profiles().at(0), saved);
+        QCOMPARE(reloaded.password(saved.id), fixturePassword());
+        reloaded.shutdown();
+    }
+
+    void aFailedModelSaveKeepsTheEditorOpen()
+    {
+        // Another profile already uses the local folder.
+        Profile first = fixtureProfile(QStringLiteral("/site"), localFolder());
+        first.enabled = true;
+        m_model->save(first, fixturePassword(), Baseline{});
+        Profile second = fixtureProfile(QStringLiteral("/site/three"), localFolder());
+        OpenEditor open(*m_model, second, std::nullopt);
+        QSignalSpy finished(open.editor.data(), &ProfileEditor::saveFinished);
+        open.click("editorSave");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, serverTimeout);
+        QVERIFY(!finished.at(0).at(0).toBool());
+        QVERIFY(open.editor->isVisible());
+        QVERIFY(!open.status().isEmpty());
+        QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
+        QVERIFY(open.button("editorCancel")->isEnabled());
+        QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
+        QCOMPARE(m_model->profiles().size(), 1);
+    }
+
+    void downloadFirstAsksForItsContents()
+    {
+        OpenEditor open(*m_model, fixtureProfile(QStringLiteral("/site"), localFolder()), std::nullopt);
+        open.field("editorPassword")->setText(fixturePassword());
+        open.toggle("editorDownloadFirst");
+        QVERIFY(open.find<QWidget>("editorDownloadNote")->isVisibleTo(open.editor));
+        QCOMPARE(open.find<QLabel>("editorDownloadSummary")->text(), QStringLiteral("No download contents chosen yet"));
+        QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Choose download contents…"));
+        QPointer<RemoteDownloadPicker> picker = open.editor->picker();
+        QVERIFY(picker);
+        QVERIFY(!picker->syncMode());
+        QVERIFY(picker->isModal());
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerCancel")), Qt::LeftButton);
+        QTRY_VERIFY(!picker);
+        QVERIFY(!open.editor->draft().initialDownloadSelection);
+
+        // The default button opens the picker instead of saving.
+        open.click("editorSave");
+        picker = open.editor->picker();
+        QVERIFY(picker);
+        QVERIFY(m_model->profiles().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(picker->browser()->children().contains(QString()), serverTimeout);
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerSelectAll")), Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
+        QTRY_VERIFY(!picker);
+        QCOMPARE(open.editor->draft().initialDownloadSelection, std::optional(DownloadSelection::everything()));
+        QCOMPARE(open.editor->draft().syncSelection, std::optional(DownloadSelection::everything()));
+        QCOMPARE(open.button("editorSave")->text(), kit::mnemonicEscaped(QStringLiteral("Create profile & download")));
+        open.toggle("editorStartOnSave");
+        QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
+    }
+
+    void syncContentsOnAppearStartFromEverythingForAStoredProfile()
+    {
+        Profile stored = storedProfile();
+        stored.initialDownloadSelection.reset();
+        stored.syncSelection.reset();
+        m_model->save(stored, fixturePassword(), Baseline{});
+        stored = *m_model->profile(stored.id);
+        OpenEditor open(*m_model, stored, stored, true);
+        QTRY_VERIFY(open.editor->picker());
+        RemoteDownloadPicker *picker = open.editor->picker();
+        QVERIFY(picker->syncMode());
+        QCOMPARE(picker->selection(), DownloadSelection::everything());
+        QCOMPARE(picker->findChild<QLabel *>(QStringLiteral("pickerSubtitle"))->text(),
+                 QStringLiteral("127.0.0.1 · /site"));
+        // The port 2121 of the stored profile cannot be listed: the root's
+        // error line stands, and nothing can be confirmed.
+        QTRY_VERIFY_WITH_TIMEOUT(picker->browser()->errors().contains(QString()), serverTimeout);
+        QVERIFY(!picker->findChild<QPushButton *>(QStringLiteral("pickerConfirm"))->isEnabled());
+        open.click("editorCancel");
+        QVERIFY(!open.editor->isVisible());
+        QTRY_VERIFY(!open.editor->picker());
+        QCOMPARE(*m_model->profile(stored.id), stored);
+    }
+
+    void confirmedSyncContentsTurnTheDownloadSwitch()
+    {
+        Profile stored = storedProfile();
+        stored.port = environment("FTP_FIXTURE_PORT").toLongLong();
+        stored.syncSelection.reset();
+        m_model->save(stored, fixturePassword(), Baseline{});
+        stored = *m_model->profile(stored.id);
+        OpenEditor open(*m_model, stored, stored);
+        QVERIFY(!open.editor->downloadFirst());
+        for (const bool sameAsStored : {true, false}) {
+            open.click("editorEditSyncContents");
+            QPointer<RemoteDownloadPicker> picker = open.editor->picker();
+            QVERIFY(picker);
+            QCOMPARE(picker->selection(), someSelection());
+            QTRY_VERIFY_WITH_TIMEOUT(picker->browser()->children().contains(QString()), serverTimeout);
+            if (!sameAsStored)
+                QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerSelectAll")), Qt::LeftButton);
+            QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
+            QTRY_VERIFY(!picker);
+            // The stored selection again leaves the switch; another turns it on.
+            QCOMPARE(open.editor->downloadFirst(), !sameAsStored);
+            QVERIFY(!open.editor->picker());
+        }
+        QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Save changes"));
+    }
+};
+
+QTEST_MAIN(ProfileEditorTest)
+#include "profile_editor_test.moc"

@@ -1,0 +1,95 @@
+#include "ShellTestSupport.h"
+
+#include "model/SavedState.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace corvane::test {
+
+ShellFolder::ShellFolder()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    char *resolved = ::realpath(QFile::encodeName(m_dir.path()).constData(), nullptr);
+    m_path = QFile::decodeName(resolved);
+    std::free(resolved);
+}
+
+StateStore ShellFolder::store() const
+{
+    return StateStore(m_path + QStringLiteral("/state"));
+}
+
+QString ShellFolder::localFolder(const QString &name) const
+{
+    const QString folder = m_path + QLatin1Char('/') + name;
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create " + folder.toStdString());
+    return folder;
+}
+
+Profile loopbackProfile(const QString &localFolder, int port, const QString &name)
+{
+    Profile profile;
+    profile.name = name;
+    profile.host = QStringLiteral("127.0.0.1");
+    profile.port = port;
+    profile.transport = TransferProtocol::ftp;
+    profile.username = QStringLiteral("tester");
+    profile.remoteFolder = QStringLiteral("/site");
+    profile.localFolder = localFolder;
+    return profile;
+}
+
+int closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        throw std::runtime_error("cannot find a free port");
+    return server.serverPort();
+}
+
+std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles)
+{
+    SavedState state;
+    state.profiles = profiles;
+    folder.store().save(state);
+    QMap<QUuid, QString> passwords;
+    for (const Profile &profile : profiles)
+        passwords.insert(profile.id, password);
+    return std::make_unique<AppModel>(false, folder.store(), passwords);
+}
+
+SilentServer::SilentServer()
+{
+    if (!m_server.listen(QHostAddress::LocalHost))
+        throw std::runtime_error("cannot listen on the loopback address");
+    // Connections are kept open by the server as its children.
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection())
+            socket->setParent(&m_server);
+    });
+}
+
+bool waitFor(double seconds, const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+} // namespace corvane::test

@@ -1,0 +1,69 @@
+#pragma once
+
+// Models, profiles and servers for the shell's widget tests.
+
+#include "engine/AppModel.h"
+#include "model/Profile.h"
+#include "model/StateStore.h"
+
+#include <QList>
+#include <QString>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace corvane::test {
+
+inline const QString password = QStringLiteral("secret");
+
+// A temporary folder with a state store and local folders for profiles.
+class ShellFolder {
+public:
+    ShellFolder();
+
+    const QString &path() const { return m_path; }
+    StateStore store() const;
+    // A new empty folder below path().
+    QString localFolder(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// A plain-FTP profile on 127.0.0.1 at port, switched off.
+Profile loopbackProfile(const QString &localFolder, int port, const QString &name = QStringLiteral("Site"));
+
+// A loopback port on which nothing listens: a check there fails at once.
+int closedPort();
+
+// Saves the profiles into the folder's store, then makes a model over it
+// (which starts the enabled ones), every profile with a session password.
+std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles);
+
+// A server that accepts connections and never says a word: a server check
+// against it stays at "Checking server".
+class SilentServer {
+public:
+    SilentServer();
+    int port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+// Runs the event loop until condition holds or seconds pass.
+bool waitFor(double seconds, const std::function<bool()> &condition);
+
+// The first child widget of that name, or null.
+template <class T = QWidget>
+T *child(const QObject *parent, const QString &name)
+{
+    return parent->findChild<T *>(name);
+}
+
+} // namespace corvane::test

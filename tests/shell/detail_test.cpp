@@ -1,0 +1,385 @@
+// The detail pane on real widgets: the header's toggle, the status card with
+// its rows, metrics and skip confirmation, the routes with their facts and
+// the folder opener, and the activity rows.
+
+#include "AppModelTesting.h"
+#include "ShellTestSupport.h"
+
+#include "app/ActivityCard.h"
+#include "app/MainWindow.h"
+#include "app/Notifications.h"
+#include "app/ProfileDetail.h"
+#include "app/RoutesCard.h"
+#include "app/StatusCard.h"
+#include "app/StatusSymbol.h"
+#include "kit/SymbolView.h"
+#include "kit/TextStyle.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString skipped =
+    QStringLiteral("Server comparison skipped by your choice; pending local edits may replace remote copies.");
+
+// Receives what the desktop would open.
+class FileUrls final : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+struct Pane {
+    Notifications notifications;
+    MainWindow window;
+
+    explicit Pane(AppModel &model) : window(model, notifications)
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    template <class T = QLabel>
+    T *find(const QString &name) const
+    {
+        return window.detail()->findChild<T *>(name);
+    }
+    QString text(const char *name) const { return find(QLatin1String(name))->text(); }
+    QPushButton *button(const char *name) const { return find<QPushButton>(QLatin1String(name)); }
+};
+
+int countOf(const QStringList &lines, const QString &line)
+{
+    return int(lines.count(line));
+}
+
+QStringList activityTexts(const AppModel &model, const QUuid &id)
+{
+    QStringList texts;
+    for (const Activity &line : model.status(id).activity)
+        texts.append(line.text);
+    return texts;
+}
+
+} // namespace
+
+class DetailTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void aNewProfileShowsTheDefaults()
+    {
+        ShellFolder folder;
+        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        profile.username = QString();
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        QCOMPARE(pane.text("profileNameTitle"), QStringLiteral("Site"));
+        QCOMPARE(pane.text("accountLine"), QStringLiteral("@127.0.0.1"));
+        QCOMPARE(pane.text("statusTitle"), QStringLiteral("Paused"));
+        QCOMPARE(pane.text("statusDetail"), QStringLiteral("Changes will wait until you start watching."));
+        QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Start watching"));
+        QCOMPARE(pane.button("toggleButton")->property("symbol").toString(), QStringLiteral("play.fill"));
+        QCOMPARE(pane.button("toggleButton")->property("tint").value<QColor>(), kit::colors::teal);
+        QCOMPARE(pane.text("uploadedValue"), QStringLiteral("0"));
+        QCOMPARE(pane.text("pendingValue"), QStringLiteral("0"));
+        QCOMPARE(pane.text("lastUploadValue"), QStringLiteral("—"));
+        QVERIFY(!pane.button("reviewButton")->isVisible());
+        QVERIFY(!pane.button("retryCheckButton")->isVisible());
+        QVERIFY(pane.find<QWidget>(QStringLiteral("activityEmpty"))->isVisible());
+        QVERIFY(pane.find<QLabel>(QStringLiteral("detailFooter"))->text().contains(QStringLiteral("system tray")));
+    }
+
+    void countsAreWrittenInPlainDigitsInAnyLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ShellFolder folder;
+        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), 10021);
+        auto model = modelWith(folder, {profile});
+        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
+        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        for (int i = 0; i < 1250; ++i)
+            events(WorkerEvent::uploaded(QStringLiteral("index.html"), Fingerprint{1, 2, 3}));
+        events(WorkerEvent::status(QStringLiteral("Watching"), QString(), 1250));
+        Pane pane(*model);
+        QCOMPARE(pane.text("uploadedValue"), QStringLiteral("1250"));
+        QCOMPARE(pane.text("pendingValue"), QStringLiteral("1250"));
+        QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 10021"));
+        // An upload happened: the last upload is a relative time now.
+        QVERIFY(pane.text("lastUploadValue").endsWith(QStringLiteral("sec")));
+        // And the header offers pausing, in the secondary tint.
+        QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Pause watching"));
+        QVERIFY(pane.button("toggleButton")->property("tint").value<QColor>() != kit::colors::teal);
+        model->shutdown();
+    }
+
+    void theSkipConfirmationStartsOnlyWhenAccepted()
+    {
+        ShellFolder folder;
+        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        profile.enabled = true;
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));
+        QVERIFY(pane.button("retryCheckButton")->isVisible());
+        QVERIFY(pane.button("startWithoutCheckButton")->isVisible());
+        QCOMPARE(pane.find<StatusSymbol>(QStringLiteral("statusSymbol"))->currentLook().symbol,
+                 QStringLiteral("exclamationmark.circle"));
+
+        StatusCard *card = pane.window.detail()->statusCard();
+        QTest::mouseClick(pane.button("startWithoutCheckButton"), Qt::LeftButton);
+        QMessageBox *box = card->confirmation();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Start without comparing server files?"));
+        QCOMPARE(box->informativeText(),
+                 QStringLiteral("Queued local edits may overwrite newer server files. Use this only if you want to "
+                                "proceed without a successful comparison."));
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        QTRY_VERIFY(!card->confirmation());
+        QCOMPARE(countOf(activityTexts(*model, profile.id), skipped), 0);
+
+        QTest::mouseClick(pane.button("startWithoutCheckButton"), Qt::LeftButton);
+        box = card->confirmation();
+        QVERIFY(box);
+        QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("startWithoutCheckingButton")), Qt::LeftButton);
+        QTRY_VERIFY(!card->confirmation());
+        QCOMPARE(countOf(activityTexts(*model, profile.id), skipped), 1);
+        model->shutdown();
+    }
+
+    void aPendingReviewComesBeforeTheRetryRow()
+    {
+        ShellFolder folder;
+        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        profile.enabled = true;
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));
+        AppModelTesting::installJob(*model, profile.id);
+        AppModelTesting::finishCheck(*model, profile.id,
+                                     {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
+                                     password);
+        QVERIFY(model->reviews().contains(profile.id));
+        QVERIFY(pane.button("reviewButton")->isVisible());
+        QCOMPARE(pane.text("statusTitle"), QStringLiteral("Review remote changes"));
+
+        model->setPresentedReview(std::nullopt);
+        QTest::mouseClick(pane.button("reviewButton"), Qt::LeftButton);
+        QVERIFY(model->presentedReview());
+        QCOMPARE(model->presentedReview()->id, profile.id);
+        model->shutdown();
+    }
+
+    void theStartButtonTogglesTheProfile()
+    {
+        ShellFolder folder;
+        SilentServer server;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), server.port());
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        QTest::mouseClick(pane.button("toggleButton"), Qt::LeftButton);
+        QVERIFY(model->running(profile.id));
+        QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Pause watching"));
+        // The server never answers: the check is under way and the arrows turn.
+        auto *symbol = pane.find<StatusSymbol>(QStringLiteral("statusSymbol"));
+        QTRY_VERIFY(symbol->turning());
+        QCOMPARE(symbol->accessibleName(), QStringLiteral("Sync in progress"));
+
+        QTest::mouseClick(pane.button("toggleButton"), Qt::LeftButton);
+        QVERIFY(!model->running(profile.id));
+        QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Start watching"));
+        QCOMPARE(pane.text("statusTitle"), QStringLiteral("Paused"));
+        QVERIFY(!symbol->turning());
+    }
+
+    void routesShowTheConnectionFacts_data()
+    {
+        QTest::addColumn<TransferProtocol>("protocol");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("ftp") << TransferProtocol::ftp << "FTP" << "lock.open";
+        QTest::newRow("ftps") << TransferProtocol::ftps << "FTPS (TLS)" << "lock.shield";
+        QTest::newRow("implicit") << TransferProtocol::implicitTLS << "FTPS (implicit TLS)" << "lock.shield";
+    }
+
+    void routesShowTheConnectionFacts()
+    {
+        QFETCH(TransferProtocol, protocol);
+        QFETCH(QString, text);
+        QFETCH(QString, lock);
+        ShellFolder folder;
+        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), 990);
+        profile.transport = protocol;
+        profile.remoteFolder = QStringLiteral("/public_html/100%");
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        QCOMPARE(pane.text("protocolLabel"), text);
+        QCOMPARE(pane.find<kit::SymbolView>(QStringLiteral("protocolSymbol"))->symbol(), lock);
+        QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 990"));
+        QCOMPARE(pane.text("remoteFolderPath"), profile.remoteFolder);
+        QCOMPARE(pane.text("localFolderPath"), profile.localFolder);
+    }
+
+    void theContentsButtonSaysWhatIsSynced_data()
+    {
+        QTest::addColumn<std::optional<DownloadSelection>>("sync");
+        QTest::addColumn<std::optional<DownloadSelection>>("initial");
+        QTest::addColumn<QString>("help");
+        DownloadSelection custom;
+        custom.set(RelativePath(QStringLiteral("docs")), true);
+        const DownloadSelection everything = DownloadSelection::everything();
+        QTest::newRow("none") << std::optional<DownloadSelection>() << std::optional<DownloadSelection>()
+                              << "All files in the local folder";
+        QTest::newRow("everything") << std::optional(everything) << std::optional<DownloadSelection>()
+                                    << "All non-excluded files and folders";
+        QTest::newRow("no rules") << std::optional(DownloadSelection()) << std::optional<DownloadSelection>()
+                                  << "Custom file and folder selection";
+        QTest::newRow("custom") << std::optional(custom) << std::optional<DownloadSelection>()
+                                << "Custom file and folder selection";
+        QTest::newRow("falls back to the initial download") << std::optional<DownloadSelection>()
+                                                            << std::optional(everything)
+                                                            << "All non-excluded files and folders";
+    }
+
+    void theContentsButtonSaysWhatIsSynced()
+    {
+        QFETCH(std::optional<DownloadSelection>, sync);
+        QFETCH(std::optional<DownloadSelection>, initial);
+        QFETCH(QString, help);
+        Profile profile;
+        profile.syncSelection = sync;
+        profile.initialDownloadSelection = initial;
+        QCOMPARE(RoutesCard::syncContentsHelp(profile), help);
+    }
+
+    void theFolderOpenerOpensOnlyAnExistingFolder()
+    {
+        FileUrls urls;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
+        ShellFolder folder;
+        const QString local = folder.localFolder(QStringLiteral("site"));
+        auto model = modelWith(folder, {loopbackProfile(local, closedPort())});
+        Pane pane(*model);
+        const QString failure = QStringLiteral(
+            "Could not open the local folder in the file manager. Check that the folder is still available.");
+
+        // Both the route's link and the toolbar's button.
+        QTest::mouseClick(pane.button("openInFileManagerButton"), Qt::LeftButton);
+        QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(local)});
+        QCOMPARE(model->alert(), std::nullopt);
+        QTest::mouseClick(pane.window.findChild<QToolButton *>(QStringLiteral("openLocalFolderActionButton")),
+                          Qt::LeftButton);
+        QCOMPARE(urls.opened.size(), 2);
+        QCOMPARE(model->alert(), std::nullopt);
+
+        QVERIFY(QDir(local).removeRecursively());
+        QTest::mouseClick(pane.button("openInFileManagerButton"), Qt::LeftButton);
+        QCOMPARE(model->alert(), std::optional<QString>(failure));
+        model->setAlert(std::nullopt);
+        QTest::mouseClick(pane.window.findChild<QToolButton *>(QStringLiteral("openLocalFolderActionButton")),
+                          Qt::LeftButton);
+        QCOMPARE(model->alert(), std::optional<QString>(failure));
+        QCOMPARE(urls.opened.size(), 2);
+
+        // A file in the folder's place is not opened (it would be launched).
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        model->setAlert(std::nullopt);
+        QTest::mouseClick(pane.button("openInFileManagerButton"), Qt::LeftButton);
+        QCOMPARE(model->alert(), std::optional<QString>(failure));
+        QCOMPARE(urls.opened.size(), 2);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void activityMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QColor>("color");
+        const QColor teal = kit::colors::teal;
+        const QColor orange = kit::colors::orange;
+        QTest::newRow("upload") << "Uploaded index.html" << false << "arrow.up.circle" << teal;
+        QTest::newRow("failed upload") << "Uploaded index.html" << true << "exclamationmark.circle" << orange;
+        QTest::newRow("error") << "curl: (7) Failed" << true << "exclamationmark.circle" << orange;
+        QTest::newRow("started") << "Watching started." << false << "circle.dotted" << teal;
+        QTest::newRow("paused") << "Watching paused." << false << "circle.dotted" << teal;
+        QTest::newRow("lower case") << "uploaded index.html" << false << "circle.dotted" << teal;
+        QTest::newRow("space first") << " Uploaded index.html" << false << "circle.dotted" << teal;
+    }
+
+    void activityMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, error);
+        QFETCH(QString, symbol);
+        QFETCH(QColor, color);
+        QCOMPARE(ActivityCard::mark(Activity(text, error)), (ActivityCard::Mark{symbol, color}));
+    }
+
+    void activityRowsFollowTheLog()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        ActivityCard *card = pane.window.detail()->activityCard();
+        QVERIFY(card->rowIds().isEmpty());
+
+        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
+        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        events(WorkerEvent::activity(QStringLiteral("Watching started."), false));
+        QVERIFY(!pane.find<QWidget>(QStringLiteral("activityEmpty"))->isVisible());
+        QCOMPARE(card->rowIds().size(), 1);
+        QWidget *firstRow = card->findChild<QWidget *>(QStringLiteral("activityRow"));
+
+        events(WorkerEvent::uploaded(QStringLiteral("a.txt"), Fingerprint{1, 2, 3}));
+        events(WorkerEvent::activity(QStringLiteral("curl: (7) Failed"), true));
+        const QList<Activity> &log = model->status(profile.id).activity;
+        QList<QUuid> ids;
+        for (const Activity &line : log)
+            ids.append(line.id);
+        QCOMPARE(card->rowIds(), ids);
+        // The rows already shown stay the same widgets.
+        QVERIFY(card->findChildren<QWidget *>(QStringLiteral("activityRow")).contains(firstRow));
+        const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("activityRow"));
+        QStringList symbols;
+        for (const QUuid &id : card->rowIds()) {
+            for (QWidget *row : rows) {
+                if (row->property("activityId").toUuid() == id)
+                    symbols.append(row->findChild<kit::SymbolView *>(QStringLiteral("activitySymbol"))->symbol());
+            }
+        }
+        QCOMPARE(symbols, (QStringList{QStringLiteral("exclamationmark.circle"), QStringLiteral("arrow.up.circle"),
+                                       QStringLiteral("circle.dotted")}));
+
+        // The log is capped at 150 lines, every one of them listed.
+        for (int i = 0; i < 200; ++i)
+            events(WorkerEvent::activity(QStringLiteral("line %1").arg(i), false));
+        QCOMPARE(card->rowIds().size(), 150);
+        QCOMPARE(card->rowIds().first(), model->status(profile.id).activity.first().id);
+        QCOMPARE(card->rowIds().last(), model->status(profile.id).activity.last().id);
+        QVERIFY(!card->findChildren<QWidget *>(QStringLiteral("activityRow")).contains(firstRow));
+        model->shutdown();
+    }
+};
+
+QTEST_MAIN(DetailTest)
+#include "detail_test.moc"

@@ -1,0 +1,283 @@
+// The main window on real widgets: the empty state, the sidebar's rows and
+// dots, the openers of the editor and the remove confirmation, and the
+// File menu.
+
+#include "AppModelTesting.h"
+#include "ShellTestSupport.h"
+
+#include "app/EmptyState.h"
+#include "app/MainWindow.h"
+#include "app/Notifications.h"
+#include "app/ProfileDetail.h"
+#include "app/Sidebar.h"
+#include "kit/SymbolView.h"
+#include "kit/TextStyle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+Q_DECLARE_METATYPE(std::optional<corvane::Profile>)
+
+namespace {
+
+// The window over a model, shown.
+struct Window {
+    Notifications notifications;
+    MainWindow window;
+
+    explicit Window(AppModel &model) : window(model, notifications)
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QWidget *page() const { return window.findChild<QStackedWidget *>(QStringLiteral("detailStack"))->currentWidget(); }
+    bool showsEmptyState() const { return page() == window.emptyState(); }
+    QAbstractButton *button(const QString &name) const { return window.findChild<QAbstractButton *>(name); }
+
+    // The row widgets of the sidebar, top to bottom.
+    QList<QWidget *> rows() const
+    {
+        QListWidget *list = window.sidebar()->list();
+        QList<QWidget *> rows;
+        for (int i = 0; i < list->count(); ++i)
+            rows.append(list->itemWidget(list->item(i)));
+        return rows;
+    }
+    QString rowText(int row, const char *name) const
+    {
+        return rows().at(row)->findChild<QLabel *>(QLatin1String(name))->text();
+    }
+    QColor dot(int row) const
+    {
+        return rows().at(row)->findChild<kit::SymbolView *>(QStringLiteral("statusDot"))->color();
+    }
+};
+
+QColor grey()
+{
+    return kit::withAlpha(kit::toneColor(QApplication::palette(), kit::Tone::secondary), 0.55 * 0.4);
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void withoutProfilesTheEmptyStateShowsAndNoToolbar()
+    {
+        ShellFolder folder;
+        auto model = modelWith(folder, {});
+        Window shown(*model);
+        QVERIFY(shown.showsEmptyState());
+        QVERIFY(!shown.window.profileToolBar()->isVisible());
+        QVERIFY(shown.rows().isEmpty());
+        QVERIFY(shown.button(QStringLiteral("createFirstProfileButton"))->isVisible());
+        QCOMPARE(shown.window.windowTitle(), QStringLiteral("Corvane"));
+    }
+
+    void aSelectionThatNamesNoProfileShowsTheEmptyState()
+    {
+        ShellFolder folder;
+        const Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("A"));
+        const Profile second = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), QStringLiteral("B"));
+        auto model = modelWith(folder, {first, second});
+        Window shown(*model);
+        QVERIFY(!shown.showsEmptyState());
+        QCOMPARE(shown.window.detail()->profileId(), first.id);
+        QVERIFY(shown.window.profileToolBar()->isVisible());
+
+        model->setSelection(QUuid::createUuid());
+        QVERIFY(shown.showsEmptyState());
+        QVERIFY(!shown.window.profileToolBar()->isVisible());
+        QVERIFY(shown.window.sidebar()->list()->selectedItems().isEmpty());
+
+        model->setSelection(std::nullopt);
+        QVERIFY(shown.showsEmptyState());
+
+        // Clicking a row selects its profile, and the pane follows.
+        QListWidget *list = shown.window.sidebar()->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(model->selection(), std::optional<QUuid>(second.id));
+        QCOMPARE(shown.window.detail()->profileId(), second.id);
+
+        // Removing the profiles one by one ends with no selection.
+        model->remove(second.id);
+        QCOMPARE(shown.window.detail()->profileId(), first.id);
+        QCOMPARE(shown.rows().size(), 1);
+        model->remove(first.id);
+        QVERIFY(shown.showsEmptyState());
+        QVERIFY(shown.rows().isEmpty());
+    }
+
+    void rowsShowNameTitleAndDot()
+    {
+        ShellFolder folder;
+        // Paused: never started. Failing: its check fails and is retried,
+        // so it runs with the failed mark. Watching: a job reports it.
+        const Profile paused = loopbackProfile(folder.localFolder(QStringLiteral("p")), closedPort(),
+                                               QStringLiteral("100% <b>%1</b> & co"));
+        Profile failing = loopbackProfile(folder.localFolder(QStringLiteral("f")), closedPort(), QStringLiteral("F"));
+        failing.enabled = true;
+        const Profile watching = loopbackProfile(folder.localFolder(QStringLiteral("w")), closedPort(),
+                                                 QStringLiteral("W"));
+        auto model = modelWith(folder, {paused, failing, watching});
+        Window shown(*model);
+        QVERIFY(waitFor(10, [&] { return model->status(failing.id).failed; }));
+        const QUuid generation = AppModelTesting::installJob(*model, watching.id);
+        AppModelTesting::workerEvents(*model, watching.id, generation)(
+            WorkerEvent::status(QStringLiteral("Watching %d"), QStringLiteral("detail"), 0));
+
+        QCOMPARE(shown.rowText(0, "profileName"), paused.name);
+        QCOMPARE(shown.rowText(0, "profileStatusTitle"), QStringLiteral("Paused"));
+        QCOMPARE(shown.dot(0), grey());
+        QVERIFY(model->running(failing.id));
+        QCOMPARE(shown.dot(1), kit::colors::orange);
+        QCOMPARE(shown.rowText(2, "profileStatusTitle"), QStringLiteral("Watching %d"));
+        QCOMPARE(shown.dot(2), kit::colors::green);
+
+        // Paused after failing, the mark stays and so does the orange.
+        model->toggle(failing.id);
+        QVERIFY(!model->running(failing.id));
+        QVERIFY(model->status(failing.id).failed);
+        QCOMPARE(shown.rowText(1, "profileStatusTitle"), QStringLiteral("Paused"));
+        QCOMPARE(shown.dot(1), kit::colors::orange);
+        // The watching profile stopped: grey.
+        model->toggle(watching.id);
+        QCOMPARE(shown.dot(2), grey());
+        model->shutdown();
+    }
+
+    void everyOpenerOfTheEditorSetsTheViewStateAndAsks()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Window shown(*model);
+        QSignalSpy editor(&shown.window, &MainWindow::editorRequested);
+        const auto last = [&] { return editor.takeLast(); };
+
+        QTest::mouseClick(shown.button(QStringLiteral("editProfileActionButton")), Qt::LeftButton);
+        QCOMPARE(editor.size(), 1);
+        QList<QVariant> arguments = last();
+        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::optional<Profile>(profile));
+        QCOMPARE(arguments.at(1).toBool(), false);
+        QVERIFY(shown.window.showingEditor());
+        QCOMPARE(shown.window.editing(), std::optional<Profile>(profile));
+
+        // The editor says it closed; "New profile" then opens a new one.
+        shown.window.setEditorShown(false);
+        QVERIFY(!shown.window.showingEditor());
+        QTest::mouseClick(shown.button(QStringLiteral("newProfileButton")), Qt::LeftButton);
+        arguments = last();
+        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::nullopt);
+        QCOMPARE(arguments.at(1).toBool(), false);
+        QCOMPARE(shown.window.editing(), std::nullopt);
+        QVERIFY(shown.window.showingEditor());
+
+        // "Edit sync contents…" in the pane posts one notification with the
+        // profile's identifier, which opens the editor with the picker.
+        QSignalSpy contents(&shown.notifications, &Notifications::editCorvaneContents);
+        QTest::mouseClick(shown.button(QStringLiteral("editSyncContentsButton")), Qt::LeftButton);
+        QCOMPARE(contents.size(), 1);
+        QCOMPARE(contents.at(0).at(0).toUuid(), profile.id);
+        arguments = last();
+        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::optional<Profile>(profile));
+        QCOMPARE(arguments.at(1).toBool(), true);
+        QVERIFY(shown.window.editSyncContents());
+
+        // Unknown and null identifiers open nothing and change nothing.
+        Q_EMIT shown.notifications.editCorvaneContents(QUuid::createUuid());
+        Q_EMIT shown.notifications.editCorvaneContents(QUuid());
+        QCOMPARE(editor.size(), 0);
+        QVERIFY(shown.window.editSyncContents());
+
+        // The notification of the menu command, and the command itself.
+        Q_EMIT shown.notifications.newCorvaneProfile();
+        arguments = last();
+        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::nullopt);
+        QCOMPARE(arguments.at(1).toBool(), false);
+        QVERIFY(!shown.window.editSyncContents());
+        shown.window.hide();
+        QSignalSpy posted(&shown.notifications, &Notifications::newCorvaneProfile);
+        shown.window.newSyncProfileAction()->trigger();
+        QVERIFY(shown.window.isVisible());
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(editor.size(), 1);
+        editor.clear();
+
+        // Ctrl+N is bound once, so it fires exactly once.
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        QTest::keyClick(&shown.window, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(editor.size(), 1);
+        QCOMPARE(posted.size(), 2);
+    }
+
+    void theEmptyStateOpensANewProfile()
+    {
+        ShellFolder folder;
+        auto model = modelWith(folder, {});
+        Window shown(*model);
+        QSignalSpy editor(&shown.window, &MainWindow::editorRequested);
+        QTest::mouseClick(shown.button(QStringLiteral("createFirstProfileButton")), Qt::LeftButton);
+        QCOMPARE(editor.size(), 1);
+        QCOMPARE(editor.at(0).at(0).value<std::optional<Profile>>(), std::nullopt);
+    }
+
+    void removeAsksWithTheSelectedProfile()
+    {
+        ShellFolder folder;
+        const Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("A"));
+        const Profile second = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), QStringLiteral("B"));
+        auto model = modelWith(folder, {first, second});
+        Window shown(*model);
+        model->setSelection(second.id);
+        QSignalSpy remove(&shown.window, &MainWindow::removeRequested);
+        QTest::mouseClick(shown.button(QStringLiteral("removeProfileActionButton")), Qt::LeftButton);
+        QCOMPARE(remove.size(), 1);
+        QCOMPARE(remove.at(0).at(0).toUuid(), second.id);
+        QVERIFY(shown.window.removing());
+        // Nothing is removed by the window itself.
+        QCOMPARE(model->profiles().size(), 2);
+    }
+
+    void sizesAndMenu()
+    {
+        ShellFolder folder;
+        auto model = modelWith(folder, {});
+        Window shown(*model);
+        const QSize available = shown.window.screen()->availableGeometry().size();
+        QCOMPARE(shown.window.minimumSize(), QSize(950, 650).boundedTo(available));
+        QCOMPARE(shown.window.size(), QSize(1100, 780).boundedTo(available));
+        QCOMPARE(shown.window.sidebar()->minimumWidth(), 220);
+        QCOMPARE(shown.window.sidebar()->maximumWidth(), 320);
+        QCOMPARE(shown.window.sidebar()->width(), 245);
+
+        QMenu *file = shown.window.findChild<QMenu *>(QStringLiteral("fileMenu"));
+        QStringList texts;
+        for (const QAction *action : file->actions())
+            texts.append(action->isSeparator() ? QString() : action->text());
+        QCOMPARE(texts, (QStringList{QStringLiteral("New Sync Profile…"), QString(), QStringLiteral("Quit Corvane")}));
+        QCOMPARE(shown.window.newSyncProfileAction()->shortcut(), QKeySequence(QKeySequence::New));
+        QCOMPARE(shown.window.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
