@@ -1,18 +1,24 @@
-// The main window's sheets: the review sheet with three newer server files
-// (one also changed locally), the alert and the remove confirmation.
+// The main window's sheets over the demo's sample profile, kept in a
+// temporary store with a session password: the editor sheet, the
+// review sheet with three newer server files (one also changed locally),
+// the alert and the remove confirmation.
 
 #include "ScreenSupport.h"
 
+#include "app/Application.h"
 #include "app/RemoteChangesView.h"
-#include "app/SheetPresenter.h"
-#include "engine/AppModel.h"
-#include "kit/Icons.h"
+#include "model/StateStore.h"
+#include "editor/widgets/ProfileEditor.h"
+#include "editor/widgets/RemoteDownloadPicker.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QMainWindow>
+#include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace corvane;
 using namespace corvane::screens;
@@ -43,21 +49,34 @@ RemoteReview sampleReview(const QUuid &id)
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    kit::installIconTheme();
+    QApplication application(argc, argv);
     const QString folder = outputFolder(application.arguments());
 
-    AppModel model(true);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Corvane"));
-    window.resize(1100, 720);
-    SheetPresenter presenter(window, model);
-    window.show();
+    // The demo's sample profile, paused, in a store of this run's own.
+    QTemporaryDir store;
+    Profile sample = AppModel(true).profiles().first();
+    sample.enabled = false;
+    sample.localFolder = QDir::homePath() + QStringLiteral("/Projects/website");
+    QDir().mkpath(sample.localFolder);
+    const QString password = QStringLiteral("sample password");
+    Application app(false, StateStore(store.path()), {{sample.id, password}});
+    AppModel &model = app.model();
+    model.save(sample, password);
+    MainWindow &window = app.window();
+    SheetPresenter &presenter = app.sheets();
+    app.show();
     settle(500);
 
     bool good = true;
     const QUuid id = model.profiles().first().id;
+
+    window.findChild<QAction *>(QStringLiteral("editProfileAction"))->trigger();
+    good = waitFor([&] { return presenter.editor() && presenter.editor()->isVisible(); }) && good;
+    good = shoot(window, folder, QStringLiteral("sheets-editor")) && good;
+    presenter.editor()->findChild<QPushButton *>(QStringLiteral("editorCancel"))->click();
+    good = waitFor([&] { return !presenter.editorShown(); }) && good;
+
     model.setPresentedReview(sampleReview(id));
     good = waitFor([&] { return presenter.reviewSheet() && presenter.reviewSheet()->isVisible(); }) && good;
     good = shoot(window, folder, QStringLiteral("sheets-review")) && good;
@@ -70,7 +89,7 @@ int main(int argc, char **argv)
     model.setAlert(std::nullopt);
     settle();
 
-    presenter.confirmRemove(id);
+    window.findChild<QAction *>(QStringLiteral("removeProfileAction"))->trigger();
     good = waitFor([&] { return presenter.removeConfirmation() && presenter.removeConfirmation()->isVisible(); }) && good;
     good = shoot(window, folder, QStringLiteral("sheets-remove")) && good;
     return good ? 0 : 1;

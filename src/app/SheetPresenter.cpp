@@ -1,6 +1,8 @@
 #include "app/SheetPresenter.h"
 
 #include "app/RemoteChangesView.h"
+#include "editor/widgets/ProfileEditor.h"
+#include "editor/widgets/RemoteDownloadPicker.h"
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
 #include "model/Errors.h"
@@ -171,7 +173,14 @@ void SheetPresenter::updateAlert()
     present(m_alert);
 }
 
-void SheetPresenter::openEditor(const EditorMaker &make)
+void SheetPresenter::openEditor(const std::optional<Profile> &editing, bool editSyncContents)
+{
+    presentEditor([&](QWidget *window) -> QDialog * {
+        return new ProfileEditor(m_model, editing.value_or(Profile()), editing, editSyncContents, window);
+    });
+}
+
+void SheetPresenter::presentEditor(const EditorMaker &make)
 {
     if (m_editor) {
         m_editor->raise();

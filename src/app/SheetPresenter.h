@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/Profile.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QMessageBox;
@@ -40,10 +43,14 @@ public:
     SheetPresenter(QWidget &window, AppModel &model);
     ~SheetPresenter() override;
 
+    // The profile editor as the editor sheet: on editing, or on a new
+    // profile when there is none; with editSyncContents its sync-contents
+    // picker opens at once.
+    void openEditor(const std::optional<Profile> &editing, bool editSyncContents);
     // Shows the editor the maker builds, as a window-modal sheet that
     // closes itself. While one is shown, another request only brings it to
     // the front.
-    void openEditor(const EditorMaker &make);
+    void presentEditor(const EditorMaker &make);
     bool editorShown() const { return m_editorShown; }
 
     // Asks whether to remove this profile; "Remove profile" removes exactly

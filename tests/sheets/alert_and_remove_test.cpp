@@ -84,7 +84,7 @@ private Q_SLOTS:
     {
         SheetScene scene;
         scene.showWindow();
-        scene.presenter().openEditor([](QWidget *window) { return new QDialog(window); });
+        scene.presenter().presentEditor([](QWidget *window) { return new QDialog(window); });
         QDialog *editor = scene.presenter().editor();
         QTRY_VERIFY(editor->isVisible());
         scene.model().setAlert(QStringLiteral("Over the editor"));

@@ -231,7 +231,7 @@ private Q_SLOTS:
         at.scene.showWindow();
         SheetPresenter &presenter = at.scene.presenter();
         QSignalSpy shownChanges(&presenter, &SheetPresenter::editorShownChanged);
-        presenter.openEditor(standInEditor);
+        presenter.presentEditor(standInEditor);
         QDialog *editor = presenter.editor();
         QVERIFY(editor);
         QTRY_VERIFY(editor->isVisible());
@@ -254,7 +254,7 @@ private Q_SLOTS:
         // it comes back in a new sheet.
         QVERIFY(clickBox(sheet, QStringLiteral("a.txt")));
         QPointer<RemoteChangesView> first(sheet);
-        presenter.openEditor(standInEditor);
+        presenter.presentEditor(standInEditor);
         QVERIFY(!presenter.reviewSheet());
         QTRY_VERIFY(!first);
         QVERIFY(at.scene.model().presentedReview());

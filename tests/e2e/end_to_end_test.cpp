@@ -1,0 +1,327 @@
+// Corvane end to end through its windows: the real application over a
+// temporary data folder, the loopback fixture and a real Secret Service,
+// driven only by clicks and key presses on its widgets. The stages run in
+// order and tell one story: create, sync, relaunch into a review, download,
+// relaunch in peace, remove.
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/RemoteChangesView.h"
+#include "app/SheetPresenter.h"
+#include "editor/widgets/ProfileEditor.h"
+#include "editor/widgets/RemoteDownloadPicker.h"
+#include "model/Errors.h"
+#include "model/PasswordStore.h"
+#include "model/StateStore.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <fcntl.h>
+
+using namespace corvane;
+
+namespace {
+
+template <class Widget = QWidget>
+Widget *find(const QObject *parent, const char *name)
+{
+    return parent ? parent->findChild<Widget *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void setModified(const QString &path, qint64 secondsSince1970)
+{
+    struct timespec times[2] = {{secondsSince1970, 0}, {secondsSince1970, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Replaces a line edit's text the way a user does: select all, then type.
+void retype(QLineEdit *edit, const QString &text)
+{
+    QVERIFY(edit);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QVERIFY(widget->isVisible() && widget->isEnabled());
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+bool inKeyring(const QUuid &id)
+{
+    try {
+        PasswordStore::read(id);
+        return true;
+    } catch (const std::exception &error) {
+        return !localizedDescription(error).contains(QStringLiteral("could not be found"));
+    }
+}
+
+// The backups of the local folder: path below its UUID folder, content.
+QMap<QString, QByteArray> backups(const QString &localFolder)
+{
+    QMap<QString, QByteArray> found;
+    const QString root = localFolder + QStringLiteral("/.corvane-backups");
+    QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        found.insert(QDir(root).relativeFilePath(path).section(QLatin1Char('/'), 1), readFile(path));
+    }
+    return found;
+}
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EndToEndTest(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+
+private:
+    QString serverFile(const QString &path) const { return m_serverFolder + QLatin1Char('/') + path; }
+    QString localFile(const QString &path) const { return m_localFolder + QLatin1Char('/') + path; }
+    StateStore store() const { return StateStore(m_dataFolder + QStringLiteral("/Corvane")); }
+    MainWindow &window() { return m_app->window(); }
+
+    void start()
+    {
+        m_app = std::make_unique<Application>(false);
+        m_app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    }
+
+    // "Quit Corvane" from the File menu's shortcut, then the process's end.
+    void quit()
+    {
+        QAction *quitAction = find<QAction>(&window(), "quitAction");
+        QVERIFY(quitAction);
+        quitAction->trigger();
+        QVERIFY(!m_app->model().running(m_id));
+        m_app.reset();
+    }
+
+    QString statusTitle() { return find<QLabel>(&window(), "statusTitle") ? find<QLabel>(&window(), "statusTitle")->text() : QString(); }
+
+    RemoteChangesView *reviewSheet() { return window().findChild<RemoteChangesView *>(); }
+
+    std::unique_ptr<Application> m_app;
+    const QString m_dataFolder;
+    QTemporaryDir m_localRoot;
+    QString m_localFolder;
+    QString m_serverFolder;
+    QUuid m_id;
+    Baseline m_baseline;
+    bool m_broken = false;
+
+private Q_SLOTS:
+    // One story: a stage after a failed one has nothing to stand on.
+    void init()
+    {
+        if (m_broken)
+            QSKIP("an earlier stage failed");
+    }
+    void cleanup() { m_broken = m_broken || QTest::currentTestFailed(); }
+
+    void initTestCase()
+    {
+        const QString site = qEnvironmentVariable("FTP_FIXTURE_SITE");
+        QVERIFY2(!site.isEmpty(), "needs the fixture (with_fixture.sh)");
+        m_serverFolder = site + QStringLiteral("/e2e");
+        writeFile(serverFile(QStringLiteral("index.html")), "<h1>server home</h1>");
+        writeFile(serverFile(QStringLiteral("css/site.css")), "body { color: teal; }");
+        const qint64 past = QDateTime::currentSecsSinceEpoch() - 3600;
+        setModified(serverFile(QStringLiteral("index.html")), past);
+        setModified(serverFile(QStringLiteral("css/site.css")), past);
+        m_localFolder = QDir(m_localRoot.path()).canonicalPath() + QStringLiteral("/website");
+        QVERIFY(QDir().mkpath(m_localFolder));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_app)
+            m_app->model().shutdown();
+        m_app.reset();
+    }
+
+    void aProfileTypedIntoTheEditorDownloadsAndWatches()
+    {
+        start();
+        click(find<QAbstractButton>(&window(), "createFirstProfileButton"));
+        ProfileEditor *editor = nullptr;
+        QTRY_VERIFY((editor = window().findChild<ProfileEditor *>()) && editor->isVisible());
+
+        retype(find<QLineEdit>(editor, "editorName"), QStringLiteral("Website"));
+        retype(find<QLineEdit>(editor, "editorHost"), QStringLiteral("127.0.0.1"));
+        // The fixture speaks plain FTP; the protocol comes before the port,
+        // which a change of protocol resets.
+        QComboBox *protocol = find<QComboBox>(editor, "editorProtocol");
+        QVERIFY(protocol);
+        protocol->setFocus();
+        QTest::keyClick(protocol, Qt::Key_Home);
+        for (int step = 0; step < protocol->count() && protocol->currentText() != QStringLiteral("FTP"); ++step)
+            QTest::keyClick(protocol, Qt::Key_Down);
+        QCOMPARE(protocol->currentText(), QStringLiteral("FTP"));
+        retype(find<QLineEdit>(editor, "editorPort"), qEnvironmentVariable("FTP_FIXTURE_PORT"));
+        retype(find<QLineEdit>(editor, "editorUsername"), qEnvironmentVariable("FTP_FIXTURE_USER"));
+        retype(find<QLineEdit>(editor, "editorPassword"), qEnvironmentVariable("FTP_FIXTURE_PASSWORD"));
+        retype(find<QLineEdit>(editor, "editorRemoteFolder"), QStringLiteral("/site/e2e"));
+        retype(find<QLineEdit>(editor, "editorLocalFolder"), m_localFolder);
+
+        click(find<QAbstractButton>(editor, "editorTest"));
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->testBusy(), 20000);
+        QVERIFY2(editor->testOK(), qPrintable(editor->message().value_or(QString())));
+        QVERIFY2(find<QLabel>(editor, "editorStatusText")->text().startsWith(QStringLiteral("Connected.")),
+                 qPrintable(find<QLabel>(editor, "editorStatusText")->text()));
+
+        QCheckBox *downloadFirst = find<QCheckBox>(editor, "editorDownloadFirst");
+        click(downloadFirst);
+        QVERIFY(downloadFirst->isChecked());
+        click(find<QAbstractButton>(editor, "editorChooseDownload"));
+        RemoteDownloadPicker *picker = nullptr;
+        QTRY_VERIFY((picker = editor->findChild<RemoteDownloadPicker *>()) && picker->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(find<QListView>(picker, "pickerTree")->model()->rowCount() >= 2, 20000);
+        click(find<QAbstractButton>(picker, "pickerSelectAll"));
+        click(find<QAbstractButton>(picker, "pickerConfirm"));
+        QTRY_VERIFY(!picker->isVisible());
+
+        click(find<QAbstractButton>(editor, "editorSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window().findChild<ProfileEditor *>() || !editor->isVisible(), 20000);
+
+        AppModel &model = m_app->model();
+        QCOMPARE(model.profiles().size(), 1);
+        m_id = model.profiles().first().id;
+        QCOMPARE(model.profiles().first().name, QStringLiteral("Website"));
+        QVERIFY(inKeyring(m_id));
+
+        QTRY_COMPARE_WITH_TIMEOUT(statusTitle(), QStringLiteral("Watching"), 40000);
+        QCOMPARE(readFile(localFile(QStringLiteral("index.html"))), QByteArray("<h1>server home</h1>"));
+        QCOMPARE(readFile(localFile(QStringLiteral("css/site.css"))), QByteArray("body { color: teal; }"));
+    }
+
+    void aLocalEditReachesTheServer()
+    {
+        QVERIFY(m_app);
+        writeFile(localFile(QStringLiteral("index.html")), "<h1>edited at home</h1>");
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(serverFile(QStringLiteral("index.html"))), QByteArray("<h1>edited at home</h1>"),
+                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>(&window(), "uploadedValue")->text(), QStringLiteral("1"), 10000);
+        quit();
+    }
+
+    void aServerChangeMadeWhileQuitIsReviewedAndDownloaded()
+    {
+        writeFile(serverFile(QStringLiteral("index.html")), "<h1>changed on the server</h1>");
+        setModified(serverFile(QStringLiteral("index.html")), QDateTime::currentSecsSinceEpoch() + 120);
+
+        start();
+        RemoteChangesView *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = reviewSheet()) && sheet->isVisible(), 30000);
+        QListView *rows = find<QListView>(sheet, "changeList");
+        QCOMPARE(rows->model()->rowCount(), 1);
+        QCOMPARE(rows->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Download index.html"));
+        // Unticked, then ticked again by hand.
+        click(find<QAbstractButton>(sheet, "selectNone"));
+        QCOMPARE(find<QAbstractButton>(sheet, "startWatching")->text(), QStringLiteral("Keep local && start watching"));
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Space);
+        QCOMPARE(find<QAbstractButton>(sheet, "startWatching")->text(), QStringLiteral("Download 1 && start watching"));
+        click(find<QAbstractButton>(sheet, "startWatching"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(statusTitle(), QStringLiteral("Watching"), 30000);
+        QVERIFY(!reviewSheet() || !reviewSheet()->isVisible());
+        QCOMPARE(readFile(localFile(QStringLiteral("index.html"))), QByteArray("<h1>changed on the server</h1>"));
+        QCOMPARE(backups(m_localFolder), (QMap<QString, QByteArray>{{QStringLiteral("index.html"), "<h1>edited at home</h1>"}}));
+        m_baseline = store().load().baselines.value(uuidText(m_id));
+        QVERIFY(!m_baseline.empty());
+        quit();
+    }
+
+    void theNextStartOffersNoReviewAndKeepsProfileAndBaseline()
+    {
+        start();
+        AppModel &model = m_app->model();
+        QCOMPARE(model.profiles().size(), 1);
+        QCOMPARE(model.profiles().first().id, m_id);
+        QCOMPARE(model.profiles().first().name, QStringLiteral("Website"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusTitle(), QStringLiteral("Watching"), 30000);
+        QVERIFY(!reviewSheet());
+        QCOMPARE(store().load().baselines.value(uuidText(m_id)), m_baseline);
+    }
+
+    void removingTheProfileKeepsEveryFile()
+    {
+        QVERIFY(m_app);
+        QAction *remove = find<QAction>(&window(), "removeProfileAction");
+        QVERIFY(remove);
+        remove->trigger();
+        QMessageBox *confirmation = nullptr;
+        QTRY_VERIFY((confirmation = window().findChild<QMessageBox *>(QStringLiteral("removeConfirmation")))
+                    && confirmation->isVisible());
+        click(find<QAbstractButton>(confirmation, "removeProfile"));
+
+        QVERIFY(m_app->model().profiles().isEmpty());
+        QVERIFY(!inKeyring(m_id));
+        QVERIFY(!m_app->model().alert());
+        QTRY_VERIFY(find<QWidget>(&window(), "emptyState")->isVisible());
+        QCOMPARE(readFile(localFile(QStringLiteral("index.html"))), QByteArray("<h1>changed on the server</h1>"));
+        QCOMPARE(readFile(localFile(QStringLiteral("css/site.css"))), QByteArray("body { color: teal; }"));
+        QCOMPARE(readFile(serverFile(QStringLiteral("index.html"))), QByteArray("<h1>changed on the server</h1>"));
+        QCOMPARE(readFile(serverFile(QStringLiteral("css/site.css"))), QByteArray("body { color: teal; }"));
+        quit();
+        QVERIFY(store().load().profiles.isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // A data folder of this run's own, before anything asks where it is.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QString data = home.path() + QStringLiteral("/.local/share");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    EndToEndTest test(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "end_to_end_test.moc"
