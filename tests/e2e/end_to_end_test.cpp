@@ -4,14 +4,15 @@
 // order and tell one story: create, sync, relaunch into a review, download,
 // relaunch in peace, remove.
 
+#include "SheetWidgets.h"
+#include "SheetsTesting.h"
+
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/RemoteChangesView.h"
 #include "app/SheetPresenter.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
-#include "model/Errors.h"
-#include "model/PasswordStore.h"
 #include "model/StateStore.h"
 
 #include <QAbstractButton>
@@ -20,50 +21,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-#include <sys/stat.h>
-#include <fcntl.h>
 
 using namespace corvane;
+using namespace corvane::test;
 
 namespace {
-
-template <class Widget = QWidget>
-Widget *find(const QObject *parent, const char *name)
-{
-    return parent ? parent->findChild<Widget *>(QString::fromLatin1(name)) : nullptr;
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void setModified(const QString &path, qint64 secondsSince1970)
-{
-    struct timespec times[2] = {{secondsSince1970, 0}, {secondsSince1970, 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
 
 // Replaces a line edit's text the way a user does: select all, then type.
 void retype(QLineEdit *edit, const QString &text)
@@ -81,29 +53,6 @@ void click(QWidget *widget)
     QVERIFY(widget);
     QVERIFY(widget->isVisible() && widget->isEnabled());
     QTest::mouseClick(widget, Qt::LeftButton);
-}
-
-bool inKeyring(const QUuid &id)
-{
-    try {
-        PasswordStore::read(id);
-        return true;
-    } catch (const std::exception &error) {
-        return !localizedDescription(error).contains(QStringLiteral("could not be found"));
-    }
-}
-
-// The backups of the local folder: path below its UUID folder, content.
-QMap<QString, QByteArray> backups(const QString &localFolder)
-{
-    QMap<QString, QByteArray> found;
-    const QString root = localFolder + QStringLiteral("/.corvane-backups");
-    QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        found.insert(QDir(root).relativeFilePath(path).section(QLatin1Char('/'), 1), readFile(path));
-    }
-    return found;
 }
 
 } // namespace
@@ -130,20 +79,20 @@ private:
     // "Quit Corvane" from the File menu's shortcut, then the process's end.
     void quit()
     {
-        QAction *quitAction = find<QAction>(&window(), "quitAction");
+        QAction *quitAction = child<QAction>(&window(), "quitAction");
         QVERIFY(quitAction);
         quitAction->trigger();
         QVERIFY(!m_app->model().running(m_id));
         m_app.reset();
     }
 
-    QString statusTitle() { return find<QLabel>(&window(), "statusTitle") ? find<QLabel>(&window(), "statusTitle")->text() : QString(); }
+    QString statusTitle() { return child<QLabel>(&window(), "statusTitle") ? child<QLabel>(&window(), "statusTitle")->text() : QString(); }
 
     RemoteChangesView *reviewSheet() { return window().findChild<RemoteChangesView *>(); }
 
     std::unique_ptr<Application> m_app;
     const QString m_dataFolder;
-    QTemporaryDir m_localRoot;
+    ModelFolder m_localRoot;
     QString m_localFolder;
     QString m_serverFolder;
     QUuid m_id;
@@ -166,11 +115,10 @@ private Q_SLOTS:
         m_serverFolder = site + QStringLiteral("/e2e");
         writeFile(serverFile(QStringLiteral("index.html")), "<h1>server home</h1>");
         writeFile(serverFile(QStringLiteral("css/site.css")), "body { color: teal; }");
-        const qint64 past = QDateTime::currentSecsSinceEpoch() - 3600;
+        const double past = double(QDateTime::currentSecsSinceEpoch() - 3600);
         setModified(serverFile(QStringLiteral("index.html")), past);
         setModified(serverFile(QStringLiteral("css/site.css")), past);
-        m_localFolder = QDir(m_localRoot.path()).canonicalPath() + QStringLiteral("/website");
-        QVERIFY(QDir().mkpath(m_localFolder));
+        m_localFolder = m_localRoot.localFolder(QStringLiteral("website"));
     }
 
     void cleanupTestCase()
@@ -183,45 +131,45 @@ private Q_SLOTS:
     void aProfileTypedIntoTheEditorDownloadsAndWatches()
     {
         start();
-        click(find<QAbstractButton>(&window(), "createFirstProfileButton"));
+        click(child<QAbstractButton>(&window(), "createFirstProfileButton"));
         ProfileEditor *editor = nullptr;
         QTRY_VERIFY((editor = window().findChild<ProfileEditor *>()) && editor->isVisible());
 
-        retype(find<QLineEdit>(editor, "editorName"), QStringLiteral("Website"));
-        retype(find<QLineEdit>(editor, "editorHost"), QStringLiteral("127.0.0.1"));
+        retype(child<QLineEdit>(editor, "editorName"), QStringLiteral("Website"));
+        retype(child<QLineEdit>(editor, "editorHost"), QStringLiteral("127.0.0.1"));
         // The fixture speaks plain FTP; the protocol comes before the port,
         // which a change of protocol resets.
-        QComboBox *protocol = find<QComboBox>(editor, "editorProtocol");
+        QComboBox *protocol = child<QComboBox>(editor, "editorProtocol");
         QVERIFY(protocol);
         protocol->setFocus();
         QTest::keyClick(protocol, Qt::Key_Home);
         for (int step = 0; step < protocol->count() && protocol->currentText() != QStringLiteral("FTP"); ++step)
             QTest::keyClick(protocol, Qt::Key_Down);
         QCOMPARE(protocol->currentText(), QStringLiteral("FTP"));
-        retype(find<QLineEdit>(editor, "editorPort"), qEnvironmentVariable("FTP_FIXTURE_PORT"));
-        retype(find<QLineEdit>(editor, "editorUsername"), qEnvironmentVariable("FTP_FIXTURE_USER"));
-        retype(find<QLineEdit>(editor, "editorPassword"), qEnvironmentVariable("FTP_FIXTURE_PASSWORD"));
-        retype(find<QLineEdit>(editor, "editorRemoteFolder"), QStringLiteral("/site/e2e"));
-        retype(find<QLineEdit>(editor, "editorLocalFolder"), m_localFolder);
+        retype(child<QLineEdit>(editor, "editorPort"), qEnvironmentVariable("FTP_FIXTURE_PORT"));
+        retype(child<QLineEdit>(editor, "editorUsername"), qEnvironmentVariable("FTP_FIXTURE_USER"));
+        retype(child<QLineEdit>(editor, "editorPassword"), qEnvironmentVariable("FTP_FIXTURE_PASSWORD"));
+        retype(child<QLineEdit>(editor, "editorRemoteFolder"), QStringLiteral("/site/e2e"));
+        retype(child<QLineEdit>(editor, "editorLocalFolder"), m_localFolder);
 
-        click(find<QAbstractButton>(editor, "editorTest"));
+        click(child<QAbstractButton>(editor, "editorTest"));
         QTRY_VERIFY_WITH_TIMEOUT(!editor->testBusy(), 20000);
         QVERIFY2(editor->testOK(), qPrintable(editor->message().value_or(QString())));
-        QVERIFY2(find<QLabel>(editor, "editorStatusText")->text().startsWith(QStringLiteral("Connected.")),
-                 qPrintable(find<QLabel>(editor, "editorStatusText")->text()));
+        QVERIFY2(child<QLabel>(editor, "editorStatusText")->text().startsWith(QStringLiteral("Connected.")),
+                 qPrintable(child<QLabel>(editor, "editorStatusText")->text()));
 
-        QCheckBox *downloadFirst = find<QCheckBox>(editor, "editorDownloadFirst");
+        QCheckBox *downloadFirst = child<QCheckBox>(editor, "editorDownloadFirst");
         click(downloadFirst);
         QVERIFY(downloadFirst->isChecked());
-        click(find<QAbstractButton>(editor, "editorChooseDownload"));
+        click(child<QAbstractButton>(editor, "editorChooseDownload"));
         RemoteDownloadPicker *picker = nullptr;
         QTRY_VERIFY((picker = editor->findChild<RemoteDownloadPicker *>()) && picker->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(find<QListView>(picker, "pickerTree")->model()->rowCount() >= 2, 20000);
-        click(find<QAbstractButton>(picker, "pickerSelectAll"));
-        click(find<QAbstractButton>(picker, "pickerConfirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(child<QListView>(picker, "pickerTree")->model()->rowCount() >= 2, 20000);
+        click(child<QAbstractButton>(picker, "pickerSelectAll"));
+        click(child<QAbstractButton>(picker, "pickerConfirm"));
         QTRY_VERIFY(!picker->isVisible());
 
-        click(find<QAbstractButton>(editor, "editorSave"));
+        click(child<QAbstractButton>(editor, "editorSave"));
         QTRY_VERIFY_WITH_TIMEOUT(!window().findChild<ProfileEditor *>() || !editor->isVisible(), 20000);
 
         AppModel &model = m_app->model();
@@ -241,28 +189,28 @@ private Q_SLOTS:
         writeFile(localFile(QStringLiteral("index.html")), "<h1>edited at home</h1>");
         QTRY_COMPARE_WITH_TIMEOUT(readFile(serverFile(QStringLiteral("index.html"))), QByteArray("<h1>edited at home</h1>"),
                                   30000);
-        QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>(&window(), "uploadedValue")->text(), QStringLiteral("1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(&window(), "uploadedValue")->text(), QStringLiteral("1"), 10000);
         quit();
     }
 
     void aServerChangeMadeWhileQuitIsReviewedAndDownloaded()
     {
         writeFile(serverFile(QStringLiteral("index.html")), "<h1>changed on the server</h1>");
-        setModified(serverFile(QStringLiteral("index.html")), QDateTime::currentSecsSinceEpoch() + 120);
+        setModified(serverFile(QStringLiteral("index.html")), double(QDateTime::currentSecsSinceEpoch() + 120));
 
         start();
         RemoteChangesView *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheet = reviewSheet()) && sheet->isVisible(), 30000);
-        QListView *rows = find<QListView>(sheet, "changeList");
+        QListView *rows = child<QListView>(sheet, "changeList");
         QCOMPARE(rows->model()->rowCount(), 1);
         QCOMPARE(rows->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Download index.html"));
         // Unticked, then ticked again by hand.
-        click(find<QAbstractButton>(sheet, "selectNone"));
-        QCOMPARE(find<QAbstractButton>(sheet, "startWatching")->text(), QStringLiteral("Keep local && start watching"));
+        click(child<QAbstractButton>(sheet, "selectNone"));
+        QCOMPARE(child<QAbstractButton>(sheet, "startWatching")->text(), QStringLiteral("Keep local && start watching"));
         rows->setFocus();
         QTest::keyClick(rows, Qt::Key_Space);
-        QCOMPARE(find<QAbstractButton>(sheet, "startWatching")->text(), QStringLiteral("Download 1 && start watching"));
-        click(find<QAbstractButton>(sheet, "startWatching"));
+        QCOMPARE(child<QAbstractButton>(sheet, "startWatching")->text(), QStringLiteral("Download 1 && start watching"));
+        click(child<QAbstractButton>(sheet, "startWatching"));
 
         QTRY_COMPARE_WITH_TIMEOUT(statusTitle(), QStringLiteral("Watching"), 30000);
         QVERIFY(!reviewSheet() || !reviewSheet()->isVisible());
@@ -288,18 +236,18 @@ private Q_SLOTS:
     void removingTheProfileKeepsEveryFile()
     {
         QVERIFY(m_app);
-        QAction *remove = find<QAction>(&window(), "removeProfileAction");
+        QAction *remove = child<QAction>(&window(), "removeProfileAction");
         QVERIFY(remove);
         remove->trigger();
         QMessageBox *confirmation = nullptr;
         QTRY_VERIFY((confirmation = window().findChild<QMessageBox *>(QStringLiteral("removeConfirmation")))
                     && confirmation->isVisible());
-        click(find<QAbstractButton>(confirmation, "removeProfile"));
+        click(child<QAbstractButton>(confirmation, "removeProfile"));
 
         QVERIFY(m_app->model().profiles().isEmpty());
         QVERIFY(!inKeyring(m_id));
         QVERIFY(!m_app->model().alert());
-        QTRY_VERIFY(find<QWidget>(&window(), "emptyState")->isVisible());
+        QTRY_VERIFY(child<QWidget>(&window(), "emptyState")->isVisible());
         QCOMPARE(readFile(localFile(QStringLiteral("index.html"))), QByteArray("<h1>changed on the server</h1>"));
         QCOMPARE(readFile(localFile(QStringLiteral("css/site.css"))), QByteArray("body { color: teal; }"));
         QCOMPARE(readFile(serverFile(QStringLiteral("index.html"))), QByteArray("<h1>changed on the server</h1>"));

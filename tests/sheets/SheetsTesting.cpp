@@ -5,102 +5,26 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QDirIterator>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <cmath>
-#include <fcntl.h>
-#include <cstdlib>
-#include <netinet/in.h>
-#include <stdexcept>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvane::test {
 
-void writeFile(const QString &path, const QByteArray &content)
+QMap<QString, QByteArray> backups(const QString &localFolder)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void setModified(const QString &path, double secondsSince1970)
-{
-    const double whole = std::floor(secondsSince1970);
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = time_t(whole);
-    times[0].tv_nsec = times[1].tv_nsec = long((secondsSince1970 - whole) * 1e9);
-    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
-        throw std::runtime_error("cannot set the time of " + path.toStdString());
-}
-
-TestFolder::TestFolder()
-{
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
-    char *resolved = ::realpath(QFile::encodeName(m_dir.path()).constData(), nullptr);
-    m_path = QFile::decodeName(resolved);
-    std::free(resolved);
-}
-
-QString TestFolder::sub(const QString &name) const
-{
-    const QString folder = m_path + QLatin1Char('/') + name;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void TestFolder::breakStateFile() const
-{
-    const QString file = storeFolder() + QStringLiteral("/profiles.json");
-    QFile::remove(file);
-    QDir().mkpath(file + QStringLiteral("/blocked"));
-}
-
-namespace {
-
-int closedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
-} // namespace
-
-Profile offlineProfile(const QString &localFolder, const QString &name)
-{
-    Profile profile;
-    profile.name = name;
-    profile.host = QStringLiteral("127.0.0.1");
-    profile.port = closedPort();
-    profile.transport = TransferProtocol::ftp;
-    profile.username = QStringLiteral("tester");
-    profile.remoteFolder = QStringLiteral("/site");
-    profile.localFolder = localFolder;
-    profile.enabled = false;
-    profile.needsDownload = false;
-    return profile;
+    QMap<QString, QByteArray> found;
+    const QString root = localFolder + QStringLiteral("/.corvane-backups");
+    QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        found.insert(QDir(root).relativeFilePath(path).section(QLatin1Char('/'), 1), readFile(path));
+    }
+    return found;
 }
 
 SheetScene::SheetScene(QMap<QUuid, QString> sessionPasswords)
-    : m_model(std::make_unique<AppModel>(false, StateStore(m_folder.storeFolder()), std::move(sessionPasswords))),
+    : m_model(std::make_unique<AppModel>(false, m_folder.store(), std::move(sessionPasswords))),
       m_presenter(std::make_unique<SheetPresenter>(m_window, *m_model))
 {
     m_window.resize(900, 650);
@@ -128,7 +52,7 @@ NewerOnServer::NewerOnServer()
     const QString name = QStringLiteral("sheets-") + uuidText(QUuid::createUuid());
     m_serverFolder = site + QLatin1Char('/') + name;
 
-    m_profile = offlineProfile(m_local.sub(QStringLiteral("site")), QStringLiteral("Website"));
+    m_profile = offlineProfile(m_local.localFolder(QStringLiteral("site")), QStringLiteral("Website"));
     m_profile.port = qEnvironmentVariable("FTP_FIXTURE_PORT").toInt();
     m_profile.username = qEnvironmentVariable("FTP_FIXTURE_USER");
     m_profile.remoteFolder = QStringLiteral("/site/") + name;

@@ -2,7 +2,10 @@
 
 // A main window with its sheet presenter over a model on a temporary store,
 // and, against the loopback fixture, a profile whose server check finds
-// newer server files.
+// newer server files. Folders, files and offline profiles come from the
+// application model's test support.
+
+#include "ModelTestSupport.h"
 
 #include "app/SheetPresenter.h"
 #include "engine/AppModel.h"
@@ -17,27 +20,9 @@
 
 namespace corvane::test {
 
-void writeFile(const QString &path, const QByteArray &content);
-QByteArray readFile(const QString &path);
-void setModified(const QString &path, double secondsSince1970);
-
-// A temporary folder, symbolic links resolved.
-class TestFolder {
-public:
-    TestFolder();
-    const QString &path() const { return m_path; }
-    QString sub(const QString &name) const; // made when missing
-    QString storeFolder() const { return m_path + QStringLiteral("/state"); }
-    // Puts a folder where the state file belongs, so that every save fails.
-    void breakStateFile() const;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
-
-// A switched-off profile over localFolder on a port where nothing listens.
-Profile offlineProfile(const QString &localFolder, const QString &name);
+// The files below a local folder's backup folder: each one's path below its
+// UUID folder, with its content.
+QMap<QString, QByteArray> backups(const QString &localFolder);
 
 // The window, the model and the presenter of one test.
 class SheetScene {
@@ -50,11 +35,11 @@ public:
     AppModel &model() { return *m_model; }
     QMainWindow &window() { return m_window; }
     SheetPresenter &presenter() { return *m_presenter; }
-    TestFolder &folder() { return m_folder; }
+    ModelFolder &folder() { return m_folder; }
     void showWindow();
 
 private:
-    TestFolder m_folder;
+    ModelFolder m_folder;
     std::unique_ptr<AppModel> m_model;
     QMainWindow m_window;
     std::unique_ptr<SheetPresenter> m_presenter;
@@ -80,7 +65,7 @@ public:
     bool waitForReview(AppModel &model);
 
 private:
-    TestFolder m_local;
+    ModelFolder m_local;
     QString m_serverFolder;
     Profile m_profile;
 };

@@ -17,22 +17,6 @@
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
-bool inKeyring(const QUuid &id)
-{
-    try {
-        PasswordStore::read(id);
-        return true;
-    } catch (const std::exception &error) {
-        if (!localizedDescription(error).contains(QStringLiteral("could not be found")))
-            throw;
-        return false;
-    }
-}
-
-} // namespace
-
 class AlertAndRemoveTest : public QObject {
     Q_OBJECT
 
@@ -118,8 +102,8 @@ private Q_SLOTS:
         SheetScene scene;
         scene.showWindow();
         AppModel &model = scene.model();
-        const Profile kept = offlineProfile(scene.folder().sub(QStringLiteral("kept")), QStringLiteral("Kept"));
-        const Profile removed = offlineProfile(scene.folder().sub(QStringLiteral("removed")), QStringLiteral("Removed"));
+        const Profile kept = offlineProfile(scene.folder().localFolder(QStringLiteral("kept")), QStringLiteral("Kept"));
+        const Profile removed = offlineProfile(scene.folder().localFolder(QStringLiteral("removed")), QStringLiteral("Removed"));
         model.save(kept, QStringLiteral("kept secret"));
         model.save(removed, QStringLiteral("removed secret"));
         QVERIFY(inKeyring(removed.id));

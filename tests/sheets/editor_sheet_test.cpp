@@ -23,9 +23,9 @@ class EditorSheetTest : public QObject {
     Q_OBJECT
 
     struct Running {
-        TestFolder folder;
-        Profile profile = offlineProfile(folder.sub(QStringLiteral("site")), QStringLiteral("Website"));
-        Application app{false, StateStore(folder.storeFolder()), {{profile.id, QStringLiteral("secret")}}};
+        ModelFolder folder;
+        Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")), QStringLiteral("Website"));
+        Application app{false, folder.store(), {{profile.id, QStringLiteral("secret")}}};
 
         Running()
         {

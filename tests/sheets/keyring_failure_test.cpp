@@ -20,8 +20,8 @@ private Q_SLOTS:
 
     void aKeyringFailureShowsTheAlertAndKeepsTheProfile()
     {
-        TestFolder local;
-        const Profile profile = offlineProfile(local.sub(QStringLiteral("site")), QStringLiteral("Site"));
+        ModelFolder local;
+        const Profile profile = offlineProfile(local.localFolder(QStringLiteral("site")), QStringLiteral("Site"));
         // The session password keeps saving off the keyring; removal is not.
         SheetScene scene({{profile.id, QStringLiteral("secret")}});
         scene.showWindow();

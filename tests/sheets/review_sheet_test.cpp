@@ -32,21 +32,6 @@ QDialog *standInEditor(QWidget *window)
     return editor;
 }
 
-// Every file below the local folder's backup folder, by relative path below
-// its UUID folder, with its content.
-QMap<QString, QByteArray> backups(const QString &localFolder)
-{
-    QMap<QString, QByteArray> found;
-    const QString root = localFolder + QStringLiteral("/.corvane-backups");
-    QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString below = QDir(root).relativeFilePath(path);
-        found.insert(below.section(QLatin1Char('/'), 1), readFile(path));
-    }
-    return found;
-}
-
 } // namespace
 
 class ReviewSheetTest : public QObject {
@@ -164,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(at.server.localFile(QStringLiteral("c.txt"))), QByteArray("local edit of c.txt"));
         QCOMPARE(backups(at.server.profile().localFolder), (QMap<QString, QByteArray>{{QStringLiteral("a.txt"), "local a.txt"}}));
         // The unticked server copies are acknowledged.
-        const SavedState saved = StateStore(at.scene.folder().storeFolder()).load();
+        const SavedState saved = at.scene.folder().store().load();
         const RemoteDates dates = saved.remoteDates->value(uuidText(id));
         QVERIFY(dates.contains(QStringLiteral("b.txt")));
         QVERIFY(dates.contains(QStringLiteral("c.txt")));
