@@ -245,6 +245,7 @@ private Q_SLOTS:
         click(child<QAbstractButton>(confirmation, "removeProfile"));
 
         QVERIFY(m_app->model().profiles().isEmpty());
+        QVERIFY(!window().removing());
         QVERIFY(!inKeyring(m_id));
         QVERIFY(!m_app->model().alert());
         QTRY_VERIFY(child<QWidget>(&window(), "emptyState")->isVisible());

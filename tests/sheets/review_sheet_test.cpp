@@ -192,8 +192,12 @@ private Q_SLOTS:
         QVERIFY(clickBox(sheet, QStringLiteral("a.txt")));
         at.scene.folder().breakStateFile();
 
-        QTest::mouseClick(child<QPushButton>(sheet, "startWatching"), Qt::LeftButton);
+        // Return presses the default button, also while another button has focus.
+        QPushButton *stayPaused = child<QPushButton>(sheet, "stayPaused");
+        stayPaused->setFocus();
+        QTest::keyClick(stayPaused, Qt::Key_Return);
         QVERIFY(at.scene.model().alert());
+        QVERIFY(at.scene.model().running(at.server.profile().id));
         QVERIFY(at.scene.model().presentedReview());
         QMessageBox *alert = at.scene.presenter().alertBox();
         QVERIFY(alert);
