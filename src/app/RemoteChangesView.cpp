@@ -4,6 +4,8 @@
 #include "app/ReviewRowModel.h"
 #include "engine/AppModel.h"
 #include "kit/PlainText.h"
+#include "kit/RoundedPanel.h"
+#include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
@@ -15,33 +17,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
-
-// The list's rounded background in the palette's base colour.
-class RoundedPanel final : public QFrame {
-public:
-    explicit RoundedPanel(QWidget *parent) : QFrame(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(shape, palette().color(QPalette::Base));
-        painter.setPen(kit::withAlpha(palette().color(QPalette::WindowText), 0.12));
-        painter.drawPath(shape);
-    }
-};
 
 QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 {
@@ -50,18 +31,6 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
     // Return always presses the default button, whichever button has focus.
     made->setAutoDefault(false);
     return made;
-}
-
-QSize sheetSize(const QWidget *parent)
-{
-    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    QSize size(800, 620);
-    if (screen) {
-        // Room for the title bar and the panel of a small screen.
-        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
-        size = size.boundedTo(room);
-    }
-    return size;
 }
 
 } // namespace
@@ -75,7 +44,7 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
     // No close button where the window manager honours it; closeEvent
     // ignores the ones that remain.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(sheetSize(parent));
+    setFixedSize(kit::fittedToScreen(this, QSize(800, 620)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -117,7 +86,7 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
     selectionBar->addWidget(m_count);
     layout->addLayout(selectionBar);
 
-    auto *panel = new RoundedPanel(this);
+    auto *panel = new kit::RoundedPanel(10, this);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(2, 4, 2, 4);
     m_list = new QListView(panel);
