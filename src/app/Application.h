@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
+#include "app/SheetPresenter.h"
 #include "app/Tray.h"
 #include "engine/AppModel.h"
 
@@ -37,6 +38,7 @@ public:
     Notifications &notifications() { return m_notifications; }
     MainWindow &window() { return m_window; }
     Tray &tray() { return m_tray; }
+    SheetPresenter &sheets() { return m_sheets; }
 
 private:
     void wire();
@@ -46,6 +48,8 @@ private:
     Notifications m_notifications;
     MainWindow m_window;
     Tray m_tray;
+    // The window's editor sheet, review sheet, alert and remove confirmation.
+    SheetPresenter m_sheets;
 };
 
 } // namespace corvane

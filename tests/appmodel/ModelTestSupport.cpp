@@ -1,5 +1,8 @@
 #include "ModelTestSupport.h"
 
+#include "model/Errors.h"
+#include "model/PasswordStore.h"
+
 #include <QEventLoop>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -112,6 +115,20 @@ bool waitFor(double seconds, const std::function<bool()> &condition)
         slice.exec();
     }
     return true;
+}
+
+bool inKeyring(const QUuid &id)
+{
+    try {
+        PasswordStore::read(id);
+        return true;
+    } catch (const SyncError &error) {
+        // Only "not found" answers the question; a keyring that cannot be
+        // reached is the test's failure.
+        if (!error.localizedDescription().contains(QStringLiteral("could not be found")))
+            throw;
+        return false;
+    }
 }
 
 QStringList activityTexts(const AppModel &model, const QUuid &id)

@@ -52,6 +52,10 @@ void setModified(const QString &path, double secondsSince1970);
 // have passed; returns whether the condition holds.
 bool waitFor(double seconds, const std::function<bool()> &condition);
 
+// Whether the keyring holds a password for the profile; raises the
+// keyring's error when it cannot tell.
+bool inKeyring(const QUuid &id);
+
 // The texts of the profile's activity log, newest first.
 QStringList activityTexts(const AppModel &model, const QUuid &id);
 // Only the lines marked as errors.

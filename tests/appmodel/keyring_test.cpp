@@ -15,16 +15,6 @@ using namespace corvane::test;
 
 namespace {
 
-bool inKeyring(const QUuid &id)
-{
-    try {
-        PasswordStore::read(id);
-        return true;
-    } catch (const SyncError &) {
-        return false;
-    }
-}
-
 TEST(AppModelKeyring, PasswordIsWrittenOnlyWhenItChanges)
 {
     ModelFolder folder;

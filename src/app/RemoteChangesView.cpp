@@ -1,0 +1,208 @@
+#include "app/RemoteChangesView.h"
+
+#include "app/ReviewRowDelegate.h"
+#include "app/ReviewRowModel.h"
+#include "engine/AppModel.h"
+#include "kit/PlainText.h"
+#include "kit/RoundedPanel.h"
+#include "kit/ScreenFit.h"
+#include "kit/SymbolView.h"
+#include "kit/TextStyle.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *made = new QPushButton(text, parent);
+    made->setObjectName(name);
+    // Return always presses the default button, whichever button has focus.
+    made->setAutoDefault(false);
+    return made;
+}
+
+} // namespace
+
+RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review, QWidget *parent)
+    : QDialog(parent), m_model(model), m_rows(new ReviewRowModel(this))
+{
+    setObjectName(QStringLiteral("remoteChangesView"));
+    setWindowTitle(QStringLiteral("Corvane"));
+    setWindowModality(Qt::WindowModal);
+    // No close button where the window manager honours it; closeEvent
+    // ignores the ones that remain.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(kit::fittedToScreen(this, QSize(800, 620)));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(14);
+    auto *symbol = new kit::SymbolView(QStringLiteral("arrow.down.doc"), 30, this);
+    symbol->setColor(kit::colors::teal);
+    header->addWidget(symbol, 0, Qt::AlignVCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *title = kit::plainLabel(QStringLiteral("Newer files on the server"), kit::TextStyle::title2,
+                                  kit::Tone::primary, kit::LabelOption::none, this);
+    title->setFont(kit::font(kit::TextStyle::title2, kit::Weight::bold));
+    titles->addWidget(title);
+    m_profileName = kit::plainLabel(QString(), kit::TextStyle::body, kit::Tone::secondary,
+                                    kit::LabelOption::none, this);
+    m_profileName->setObjectName(QStringLiteral("profileName"));
+    titles->addWidget(m_profileName);
+    header->addLayout(titles, 1);
+    layout->addLayout(header);
+
+    layout->addWidget(kit::plainLabel(
+        QStringLiteral("Uploads are paused. Choose the server versions to download before watching resumes. "
+                       "Downloading replaces those local files and keeps backups in .corvane-backups inside "
+                       "your local folder."),
+        kit::TextStyle::callout, kit::Tone::secondary, kit::LabelOption::wraps, this));
+
+    auto *selectionBar = new QHBoxLayout;
+    auto *selectAll = button(QStringLiteral("Select all"), QStringLiteral("selectAll"), this);
+    auto *selectNone = button(QStringLiteral("Select none"), QStringLiteral("selectNone"), this);
+    selectionBar->addWidget(selectAll);
+    selectionBar->addWidget(selectNone);
+    selectionBar->addStretch(1);
+    m_count = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary, kit::LabelOption::none,
+                              this);
+    m_count->setObjectName(QStringLiteral("selectionCount"));
+    selectionBar->addWidget(m_count);
+    layout->addLayout(selectionBar);
+
+    auto *panel = new kit::RoundedPanel(10, this);
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(2, 4, 2, 4);
+    m_list = new QListView(panel);
+    m_list->setObjectName(QStringLiteral("changeList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(false);
+    // The panel behind draws the background.
+    QPalette clear = m_list->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(clear);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setItemDelegate(new ReviewRowDelegate(m_list));
+    m_list->setModel(m_rows);
+    m_list->setAccessibleName(QStringLiteral("Newer files on the server"));
+    auto *copy = new QAction(QStringLiteral("Copy Path"), m_list);
+    copy->setObjectName(QStringLiteral("copyPath"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    m_list->addAction(copy);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    panelLayout->addWidget(m_list);
+    layout->addWidget(panel, 1);
+
+    layout->addWidget(kit::plainLabel(QStringLiteral("Unticked files keep their local versions. Pending local edits "
+                                                     "may upload and replace server copies when watching resumes."),
+                                      kit::TextStyle::caption, kit::Tone::secondary, kit::LabelOption::wraps, this));
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    auto *buttons = new QHBoxLayout;
+    auto *stayPaused = button(QStringLiteral("Stay paused"), QStringLiteral("stayPaused"), this);
+    buttons->addWidget(stayPaused);
+    buttons->addStretch(1);
+    m_startWatching = button(QString(), QStringLiteral("startWatching"), this);
+    m_startWatching->setDefault(true);
+    buttons->addWidget(m_startWatching);
+    layout->addLayout(buttons);
+
+    connect(selectAll, &QPushButton::clicked, m_rows, &ReviewRowModel::tickAll);
+    connect(selectNone, &QPushButton::clicked, m_rows, &ReviewRowModel::tickNone);
+    connect(m_rows, &ReviewRowModel::tickedChanged, this, &RemoteChangesView::showTicks);
+    connect(copy, &QAction::triggered, this, &RemoteChangesView::copySelectedPaths);
+    connect(stayPaused, &QPushButton::clicked, this, &RemoteChangesView::reject);
+    connect(m_startWatching, &QPushButton::clicked, this, &RemoteChangesView::startWatching);
+    connect(&m_model, &AppModel::profilesChanged, this, &RemoteChangesView::showProfileName);
+
+    setReview(review);
+    m_list->setFocus();
+}
+
+QUuid RemoteChangesView::reviewId() const
+{
+    return m_rows->review().id;
+}
+
+void RemoteChangesView::setReview(const RemoteReview &review)
+{
+    if (!m_rows->setReview(review))
+        return;
+    if (m_rows->rowCount() > 0)
+        m_list->selectionModel()->setCurrentIndex(m_rows->index(0), QItemSelectionModel::NoUpdate);
+    showProfileName();
+}
+
+void RemoteChangesView::showProfileName()
+{
+    const std::optional<Profile> profile = m_model.profile(reviewId());
+    m_profileName->setText(profile ? profile->name : QStringLiteral("Sync profile"));
+}
+
+void RemoteChangesView::showTicks()
+{
+    const qsizetype ticked = qsizetype(m_rows->ticked().size());
+    m_count->setText(QString::number(ticked) + QStringLiteral(" of ") + QString::number(m_rows->rowCount())
+                     + QStringLiteral(" selected"));
+    m_startWatching->setText(ticked == 0 ? QStringLiteral("Keep local && start watching")
+                                         : QStringLiteral("Download ") + QString::number(ticked)
+                                               + QStringLiteral(" && start watching"));
+}
+
+void RemoteChangesView::copySelectedPaths()
+{
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    if (rows.isEmpty() && m_list->currentIndex().isValid())
+        rows.append(m_list->currentIndex());
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList paths;
+    for (const QModelIndex &row : rows)
+        paths.append(row.data(ReviewRowModel::pathRole).toString());
+    if (!paths.isEmpty())
+        QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
+}
+
+void RemoteChangesView::reject()
+{
+    // The model pauses the profile and empties the presented review; the
+    // presenter then takes this sheet away.
+    m_model.pauseReview(reviewId());
+}
+
+void RemoteChangesView::startWatching()
+{
+    // Copies: the model's answer can replace this sheet's review.
+    const AppModel::Paths ticked = m_rows->ticked();
+    m_model.resolveReview(reviewId(), ticked);
+}
+
+void RemoteChangesView::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}
+
+} // namespace corvane

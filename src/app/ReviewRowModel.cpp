@@ -1,0 +1,137 @@
+#include "app/ReviewRowModel.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// Seconds between 1970-01-01 and 2001-01-01 (UTC), the server dates' origin.
+constexpr double secondsFrom1970To2001 = 978307200;
+
+QDateTime fromSeconds1970(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000));
+}
+
+} // namespace
+
+QString reviewDateText(const QDateTime &moment)
+{
+    const QLocale locale;
+    // The locale's long date without the weekday and with the month
+    // abbreviated ("Dec 19, 2026", "19. Dez. 2026"), and its short time with
+    // seconds ("8:39:12 AM", "08:39:12").
+    QString date = locale.dateFormat(QLocale::LongFormat);
+    date.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    date.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    if (!time.contains(QLatin1Char('s')))
+        time.replace(QRegularExpression(QStringLiteral("(mm)")), QStringLiteral("mm:ss"));
+    const QDateTime local = moment.toLocalTime();
+    return locale.toString(local.date(), date.trimmed()) + QStringLiteral(", ") + locale.toString(local.time(), time);
+}
+
+ReviewRowModel::ReviewRowModel(QObject *parent) : QAbstractListModel(parent) {}
+
+bool ReviewRowModel::setReview(const RemoteReview &review)
+{
+    if (m_initialized && review == m_review)
+        return false;
+    const bool sameProfile = m_initialized && review.id == m_review.id;
+    AppModel::Paths ticked;
+    for (const RemoteChange &change : review.changes) {
+        const bool offeredBefore = sameProfile
+            && std::any_of(m_review.changes.cbegin(), m_review.changes.cend(),
+                           [&](const RemoteChange &old) { return RelativePath(old.path) == RelativePath(change.path); });
+        if (offeredBefore ? m_ticked.contains(change.path) : !change.bothChanged)
+            ticked.insert(change.path);
+    }
+    beginResetModel();
+    m_review = review;
+    m_ticked = std::move(ticked);
+    m_initialized = true;
+    endResetModel();
+    Q_EMIT tickedChanged();
+    return true;
+}
+
+void ReviewRowModel::tickAll()
+{
+    for (const RemoteChange &change : m_review.changes)
+        m_ticked.insert(change.path);
+    announceTicks();
+}
+
+void ReviewRowModel::tickNone()
+{
+    m_ticked.clear();
+    announceTicks();
+}
+
+void ReviewRowModel::setTicked(int row, bool ticked)
+{
+    if (row < 0 || row >= m_review.changes.size())
+        return;
+    const QString &path = m_review.changes.at(row).path;
+    if (ticked)
+        m_ticked.insert(path);
+    else
+        m_ticked.erase(path);
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed, {Qt::CheckStateRole});
+    Q_EMIT tickedChanged();
+}
+
+void ReviewRowModel::announceTicks()
+{
+    if (!m_review.changes.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_review.changes.size()) - 1), {Qt::CheckStateRole});
+    Q_EMIT tickedChanged();
+}
+
+int ReviewRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_review.changes.size());
+}
+
+QVariant ReviewRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_review.changes.size())
+        return {};
+    const RemoteChange &change = m_review.changes.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case pathRole:
+    case Qt::ToolTipRole: return change.path;
+    case Qt::AccessibleTextRole: return QStringLiteral("Download ") + change.path;
+    case Qt::CheckStateRole: return m_ticked.contains(change.path) ? Qt::Checked : Qt::Unchecked;
+    case localDateRole: return QStringLiteral("Local: ") + reviewDateText(fromSeconds1970(change.local.modified));
+    case serverDateRole:
+        return QStringLiteral("Server: ") + reviewDateText(fromSeconds1970(change.remoteDate + secondsFrom1970To2001));
+    case bothChangedRole: return change.bothChanged;
+    default: return {};
+    }
+}
+
+bool ReviewRowModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole)
+        return false;
+    setTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags ReviewRowModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+} // namespace corvane

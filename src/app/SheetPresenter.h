@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/Profile.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+
+namespace corvane {
+
+class AppModel;
+class RemoteChangesView;
+
+// Every modal presentation of the main window: the editor sheet, the review
+// sheet bound to the model's presented review, the alert bound to the
+// model's alert text, and the remove confirmation.
+//
+// The review sheet reads as nothing while the editor is shown: a review the
+// model offers meanwhile waits, and one on screen is taken away (the model
+// keeps it) and comes back in a new sheet when the editor closes. There is
+// one review sheet per review id. The alert is parented to the modal
+// dialog on top, else to the window, and any way of dismissing it clears the
+// model's alert. Nothing shows while the window is hidden; what arrives then
+// shows when the window is opened again.
+//
+// Object names: "alertBox" (its button "alertOk"), "removeConfirmation" (its
+// buttons "removeProfile" and "cancelRemove"); the review sheet's own names
+// are listed in RemoteChangesView.
+class SheetPresenter final : public QObject {
+    Q_OBJECT
+
+public:
+    // Builds the editor dialog, parented to the given window.
+    using EditorMaker = std::function<QDialog *(QWidget *window)>;
+
+    SheetPresenter(QWidget &window, AppModel &model);
+    ~SheetPresenter() override;
+
+    // The profile editor as the editor sheet: on editing, or on a new
+    // profile when there is none; with editSyncContents its sync-contents
+    // picker opens at once.
+    void openEditor(const std::optional<Profile> &editing, bool editSyncContents);
+    // Shows the editor the maker builds, as a window-modal sheet that
+    // closes itself. While one is shown, another request only brings it to
+    // the front.
+    void presentEditor(const EditorMaker &make);
+    bool editorShown() const { return m_editorShown; }
+
+    // Asks whether to remove this profile; "Remove profile" removes exactly
+    // it, whatever is selected by then.
+    void confirmRemove(QUuid id);
+
+    // The presentations on screen, for tests and screenshots.
+    QDialog *editor() const;
+    RemoteChangesView *reviewSheet() const;
+    QMessageBox *alertBox() const;
+    QMessageBox *removeConfirmation() const;
+
+Q_SIGNALS:
+    void editorShownChanged(bool shown);
+    // The remove confirmation closed, whichever button closed it.
+    void removeConfirmationClosed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Brings the presentations in line with the model and the window.
+    void update();
+    void updateReview();
+    void updateAlert();
+    void editorClosed();
+    // Takes away the alert when it hangs from a dialog that goes away.
+    void releaseAlertFrom(QWidget *dialog);
+    void removeConfirmed(QUuid id);
+    // Shows the dialog over the window when the window is visible, hides
+    // it when not.
+    void present(QDialog *dialog) const;
+    bool windowVisible() const;
+
+    QWidget &m_window;
+    AppModel &m_model;
+    QPointer<QDialog> m_editor;
+    bool m_editorShown = false;
+    QPointer<RemoteChangesView> m_review;
+    QPointer<QMessageBox> m_alert;
+    QPointer<QMessageBox> m_confirmation;
+};
+
+} // namespace corvane

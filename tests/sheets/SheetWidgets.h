@@ -1,0 +1,74 @@
+#pragma once
+
+// Finding and working the sheets' widgets the way a user does.
+
+#include "app/RemoteChangesView.h"
+#include "app/ReviewRowModel.h"
+#include "app/ReviewRowDelegate.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListView>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+namespace corvane::test {
+
+template <class Widget = QWidget>
+Widget *child(const QWidget *parent, const char *name)
+{
+    return parent ? parent->findChild<Widget *>(QString::fromLatin1(name)) : nullptr;
+}
+
+inline QString labelText(const QWidget *parent, const char *name)
+{
+    const QLabel *label = child<QLabel>(parent, name);
+    return label ? label->text() : QString();
+}
+
+inline QString buttonText(const QWidget *parent, const char *name)
+{
+    const QAbstractButton *button = child<QAbstractButton>(parent, name);
+    return button ? button->text() : QString();
+}
+
+// The row of the change list that shows path, or -1.
+inline int rowOf(const RemoteChangesView *sheet, const QString &path)
+{
+    const QListView *list = child<QListView>(sheet, "changeList");
+    for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+        if (list->model()->index(row, 0).data(Qt::DisplayRole).toString() == path)
+            return row;
+    }
+    return -1;
+}
+
+// Clicks the check box of the row that shows path.
+inline bool clickBox(RemoteChangesView *sheet, const QString &path)
+{
+    QListView *list = child<QListView>(sheet, "changeList");
+    const int row = rowOf(sheet, path);
+    if (row < 0)
+        return false;
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.widget = list;
+    option.rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ReviewRowDelegate::checkBoxRect(option).center());
+    return true;
+}
+
+// The accessible texts of the ticked rows.
+inline QStringList tickedBoxes(const RemoteChangesView *sheet)
+{
+    const QListView *list = child<QListView>(sheet, "changeList");
+    QStringList ticked;
+    for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked)
+            ticked.append(index.data(Qt::AccessibleTextRole).toString());
+    }
+    return ticked;
+}
+
+} // namespace corvane::test

@@ -1,0 +1,147 @@
+// The alert and the remove confirmation of the main window, on real
+// widgets with a real Secret Service.
+
+#include "SheetWidgets.h"
+#include "SheetsTesting.h"
+
+#include "model/Errors.h"
+#include "model/PasswordStore.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+class AlertAndRemoveTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void theAlertShowsTheTextAsItIsAndEveryDismissalClearsIt()
+    {
+        SheetScene scene;
+        scene.showWindow();
+        AppModel &model = scene.model();
+        const QString text = QStringLiteral("Keyring: <b>bold</b> & 100% \"quoted\"");
+        model.setAlert(text);
+        QPointer<QMessageBox> box = scene.presenter().alertBox();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Corvane"));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().first()->text(), QStringLiteral("OK"));
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->parentWidget(), &scene.window());
+
+        // A new text updates the box on screen.
+        model.setAlert(QStringLiteral("Second message"));
+        QCOMPARE(scene.presenter().alertBox(), box.data());
+        QCOMPARE(box->text(), QStringLiteral("Second message"));
+
+        QTest::mouseClick(child<QPushButton>(box, "alertOk"), Qt::LeftButton);
+        QVERIFY(!model.alert());
+        QTRY_VERIFY(!box);
+
+        model.setAlert(QStringLiteral("Third"));
+        box = scene.presenter().alertBox();
+        QTRY_VERIFY(box && box->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!model.alert());
+        QTRY_VERIFY(!box);
+
+        model.setAlert(QStringLiteral("Fourth"));
+        box = scene.presenter().alertBox();
+        QTRY_VERIFY(box && box->isVisible());
+        box->close();
+        QVERIFY(!model.alert());
+    }
+
+    void theAlertHangsFromTheSheetOnTopAndOutlivesIt()
+    {
+        SheetScene scene;
+        scene.showWindow();
+        scene.presenter().presentEditor([](QWidget *window) { return new QDialog(window); });
+        QDialog *editor = scene.presenter().editor();
+        QTRY_VERIFY(editor->isVisible());
+        scene.model().setAlert(QStringLiteral("Over the editor"));
+        QMessageBox *box = scene.presenter().alertBox();
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), editor);
+
+        editor->reject();
+        QTRY_VERIFY(scene.presenter().alertBox() && scene.presenter().alertBox()->isVisible());
+        QCOMPARE(scene.presenter().alertBox()->parentWidget(), &scene.window());
+        QCOMPARE(scene.presenter().alertBox()->text(), QStringLiteral("Over the editor"));
+    }
+
+    void anAlertWaitsForTheHiddenWindow()
+    {
+        SheetScene scene;
+        scene.model().setAlert(QStringLiteral("While hidden"));
+        QApplication::processEvents();
+        QVERIFY(!scene.presenter().alertBox());
+        scene.showWindow();
+        QTRY_VERIFY(scene.presenter().alertBox() && scene.presenter().alertBox()->isVisible());
+        scene.window().hide();
+        QVERIFY(!scene.presenter().alertBox()->isVisible());
+        QCOMPARE(scene.model().alert(), QStringLiteral("While hidden"));
+        scene.showWindow();
+        QTRY_VERIFY(scene.presenter().alertBox()->isVisible());
+    }
+
+    void removeDeletesTheProfileTheDialogWasOpenedFor()
+    {
+        SheetScene scene;
+        scene.showWindow();
+        AppModel &model = scene.model();
+        const Profile kept = offlineProfile(scene.folder().localFolder(QStringLiteral("kept")), QStringLiteral("Kept"));
+        const Profile removed = offlineProfile(scene.folder().localFolder(QStringLiteral("removed")), QStringLiteral("Removed"));
+        model.save(kept, QStringLiteral("kept secret"));
+        model.save(removed, QStringLiteral("removed secret"));
+        QVERIFY(inKeyring(removed.id));
+        QCOMPARE(model.selection(), removed.id);
+
+        // Cancel removes nothing.
+        scene.presenter().confirmRemove(removed.id);
+        QPointer<QMessageBox> box = scene.presenter().removeConfirmation();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Remove this sync profile?"));
+        QCOMPARE(box->informativeText(),
+                 QStringLiteral("This removes the saved connection and its keyring password. Your local and remote files are kept."));
+        QCOMPARE(buttonText(box, "removeProfile"), QStringLiteral("Remove profile"));
+        QCOMPARE(box->buttonRole(child<QPushButton>(box, "removeProfile")), QMessageBox::DestructiveRole);
+        QSignalSpy closings(&scene.presenter(), &SheetPresenter::removeConfirmationClosed);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTRY_VERIFY(!box);
+        QCOMPARE(closings.count(), 1);
+        QCOMPARE(model.profiles().size(), 2);
+
+        // The selection moves while the dialog is open: the profile it was
+        // opened for goes, the selected one stays.
+        scene.presenter().confirmRemove(removed.id);
+        box = scene.presenter().removeConfirmation();
+        QTRY_VERIFY(box && box->isVisible());
+        model.setSelection(kept.id);
+        QTest::mouseClick(child<QPushButton>(box, "removeProfile"), Qt::LeftButton);
+        QVERIFY(!model.profile(removed.id));
+        QVERIFY(model.profile(kept.id));
+        QVERIFY(!inKeyring(removed.id));
+        QVERIFY(inKeyring(kept.id));
+        QCOMPARE(model.selection(), kept.id);
+        QVERIFY(!model.alert());
+        QTRY_VERIFY(!box);
+        PasswordStore::remove(kept.id);
+    }
+};
+
+QTEST_MAIN(AlertAndRemoveTest)
+#include "alert_and_remove_test.moc"

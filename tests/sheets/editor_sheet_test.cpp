@@ -1,0 +1,112 @@
+// The editor sheet from each of its openers in the real application: the
+// File menu's "New Sync Profile…", the sidebar's "New profile", the
+// toolbar's "Edit profile" and the detail pane's "Edit sync contents…";
+// and the openers that must open nothing.
+
+#include "SheetWidgets.h"
+#include "SheetsTesting.h"
+
+#include "app/Application.h"
+#include "editor/widgets/ProfileEditor.h"
+#include "editor/widgets/RemoteDownloadPicker.h"
+#include "model/StateStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QtTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+class EditorSheetTest : public QObject {
+    Q_OBJECT
+
+    struct Running {
+        ModelFolder folder;
+        Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")), QStringLiteral("Website"));
+        Application app{false, folder.store(), {{profile.id, QStringLiteral("secret")}}};
+
+        Running()
+        {
+            app.model().save(profile, QStringLiteral("secret"));
+            app.show();
+            if (!QTest::qWaitForWindowExposed(&app.window()))
+                throw std::runtime_error("the window did not show");
+        }
+        ~Running() { app.model().shutdown(); }
+
+        // The editor on screen, or null.
+        ProfileEditor *editor()
+        {
+            ProfileEditor *shown = app.window().findChild<ProfileEditor *>();
+            return shown && shown->isVisible() ? shown : nullptr;
+        }
+        bool closeEditor()
+        {
+            QPointer<ProfileEditor> shown = editor();
+            if (!shown)
+                return false;
+            QTest::mouseClick(child<QAbstractButton>(shown, "editorCancel"), Qt::LeftButton);
+            return QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }) && !app.window().showingEditor();
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void eachOpenerOpensTheEditorOnItsProfile()
+    {
+        Running run;
+        MainWindow &window = run.app.window();
+
+        child<QAction>(&window, "newSyncProfileAction")->trigger();
+        QTRY_VERIFY(run.editor());
+        QVERIFY(window.showingEditor());
+        QVERIFY(!run.editor()->original());
+        QVERIFY(run.editor()->draft().id != run.profile.id);
+        QCOMPARE(run.editor()->windowModality(), Qt::WindowModal);
+        // A second opener while it shows brings up no second editor.
+        QTest::mouseClick(child<QAbstractButton>(&window, "newProfileButton"), Qt::LeftButton);
+        QCOMPARE(window.findChildren<ProfileEditor *>().size(), 1);
+        QVERIFY(run.closeEditor());
+
+        child<QAction>(&window, "editProfileAction")->trigger();
+        QTRY_VERIFY(run.editor());
+        QCOMPARE(run.editor()->original(), std::optional<Profile>(run.profile));
+        QCOMPARE(run.editor()->draft(), run.profile);
+        QVERIFY(!run.editor()->picker());
+        QVERIFY(run.closeEditor());
+
+        QTest::mouseClick(child<QAbstractButton>(&window, "editSyncContentsButton"), Qt::LeftButton);
+        QTRY_VERIFY(run.editor());
+        QCOMPARE(run.editor()->original(), std::optional<Profile>(run.profile));
+        QTRY_VERIFY(run.editor()->picker() && run.editor()->picker()->isVisible());
+        QVERIFY(run.editor()->picker()->syncMode());
+        QTest::keyClick(run.editor()->picker(), Qt::Key_Escape);
+        QTRY_VERIFY(!run.editor()->picker() || !run.editor()->picker()->isVisible());
+        QVERIFY(run.closeEditor());
+
+        // After the contents opener, "New profile" opens a new profile
+        // without the picker.
+        QTest::mouseClick(child<QAbstractButton>(&window, "newProfileButton"), Qt::LeftButton);
+        QTRY_VERIFY(run.editor());
+        QVERIFY(!run.editor()->original());
+        QTest::qWait(200);
+        QVERIFY(!run.editor()->picker());
+        QVERIFY(run.closeEditor());
+    }
+
+    void editSyncContentsWithoutAKnownProfileOpensNothing()
+    {
+        Running run;
+        Q_EMIT run.app.notifications().editCorvaneContents(QUuid());
+        Q_EMIT run.app.notifications().editCorvaneContents(QUuid::createUuid());
+        QTest::qWait(100);
+        QVERIFY(!run.app.window().findChild<ProfileEditor *>());
+        QVERIFY(!run.app.window().showingEditor());
+    }
+};
+
+QTEST_MAIN(EditorSheetTest)
+#include "editor_sheet_test.moc"

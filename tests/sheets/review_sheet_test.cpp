@@ -1,0 +1,275 @@
+// The review sheet over a real pending review from the loopback fixture:
+// its ticks, its two ways out by key, the close button that does nothing, a
+// failed decision that keeps the sheet, and its place behind the editor
+// and behind a hidden window.
+
+#include "SheetWidgets.h"
+#include "SheetsTesting.h"
+
+#include "model/StateStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// A stand-in for the profile editor: a plain dialog that closes on Esc.
+QDialog *standInEditor(QWidget *window)
+{
+    auto *editor = new QDialog(window);
+    editor->setObjectName(QStringLiteral("standInEditor"));
+    editor->resize(300, 200);
+    return editor;
+}
+
+} // namespace
+
+class ReviewSheetTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The scene with the review on screen.
+    struct Reviewing {
+        NewerOnServer server;
+        SheetScene scene{{{server.profile().id, server.password()}}};
+    };
+
+    static RemoteChangesView *sheetOf(SheetScene &scene)
+    {
+        if (!QTest::qWaitFor([&] { return scene.presenter().reviewSheet() && scene.presenter().reviewSheet()->isVisible(); }, 5000))
+            return nullptr;
+        return scene.presenter().reviewSheet();
+    }
+
+    static void startReviewing(Reviewing &at)
+    {
+        at.scene.showWindow();
+        at.server.start(at.scene.model());
+        QVERIFY2(at.server.waitForReview(at.scene.model()),
+                 qPrintable(at.scene.model().checkFailures().value(at.server.profile().id)));
+    }
+
+private Q_SLOTS:
+    void theSheetShowsTheReviewAndFollowsEveryTick()
+    {
+        Reviewing at;
+        startReviewing(at);
+        RemoteChangesView *sheet = sheetOf(at.scene);
+        QVERIFY(sheet);
+        QVERIFY(sheet->isModal());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->parentWidget(), &at.scene.window());
+        // 800 by 620, or less on a small screen, and fixed.
+        QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
+        QVERIFY(sheet->width() <= 800 && sheet->height() <= 620 && sheet->width() >= 700);
+        QCOMPARE(labelText(sheet, "profileName"), QStringLiteral("Website"));
+
+        // The file that also changed locally starts unticked and carries the warning.
+        QCOMPARE(tickedBoxes(sheet), (QStringList{QStringLiteral("Download a.txt"), QStringLiteral("Download b.txt")}));
+        const QListView *list = child<QListView>(sheet, "changeList");
+        QCOMPARE(list->model()->rowCount(), 3);
+        QVERIFY(list->model()->index(2, 0).data(ReviewRowModel::bothChangedRole).toBool());
+        QVERIFY(!list->model()->index(0, 0).data(ReviewRowModel::bothChangedRole).toBool());
+        QVERIFY(list->model()->index(0, 0).data(ReviewRowModel::localDateRole).toString().startsWith(QStringLiteral("Local: ")));
+        QVERIFY(list->model()->index(0, 0).data(ReviewRowModel::serverDateRole).toString().startsWith(QStringLiteral("Server: ")));
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
+        QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 2 && start watching"));
+
+        // The paths can be copied: Ctrl+C on the selected rows.
+        QListView *rows = child<QListView>(sheet, "changeList");
+        rows->selectionModel()->select(rows->model()->index(0, 0), QItemSelectionModel::Select);
+        rows->selectionModel()->select(rows->model()->index(2, 0), QItemSelectionModel::Select);
+        QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a.txt\nc.txt"));
+        QCOMPARE(tickedBoxes(sheet).size(), 2);
+
+        QTest::mouseClick(child<QPushButton>(sheet, "selectNone"), Qt::LeftButton);
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("0 of 3 selected"));
+        QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Keep local && start watching"));
+        QVERIFY(clickBox(sheet, QStringLiteral("c.txt")));
+        QCOMPARE(tickedBoxes(sheet), QStringList{QStringLiteral("Download c.txt")});
+        QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 1 && start watching"));
+        QTest::mouseClick(child<QPushButton>(sheet, "selectAll"), Qt::LeftButton);
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("3 of 3 selected"));
+        QVERIFY(clickBox(sheet, QStringLiteral("a.txt")));
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
+
+        // A new version of the same profile's review keeps the sheet and the
+        // ticks of what it still offers; a newly offered path starts ticked.
+        RemoteReview replaced = *at.scene.model().presentedReview();
+        replaced.changes.removeAt(1); // b.txt
+        RemoteChange added = replaced.changes.first();
+        added.path = QStringLiteral("d.txt");
+        replaced.changes.append(added);
+        at.scene.model().setPresentedReview(replaced);
+        QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
+        QCOMPARE(tickedBoxes(sheet), (QStringList{QStringLiteral("Download c.txt"), QStringLiteral("Download d.txt")}));
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
+
+        // Another profile's review replaces the sheet.
+        RemoteReview other = replaced;
+        other.id = QUuid::createUuid();
+        at.scene.model().setPresentedReview(other);
+        QPointer<RemoteChangesView> old(sheet);
+        QTRY_VERIFY(!old);
+        QVERIFY(sheetOf(at.scene));
+        QCOMPARE(labelText(at.scene.presenter().reviewSheet(), "profileName"), QStringLiteral("Sync profile"));
+    }
+
+    void returnDownloadsTheTickedFilesWithBackups()
+    {
+        Reviewing at;
+        startReviewing(at);
+        RemoteChangesView *sheet = sheetOf(at.scene);
+        QVERIFY(sheet);
+        QVERIFY(clickBox(sheet, QStringLiteral("b.txt")));
+        QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 1 && start watching"));
+
+        QPointer<RemoteChangesView> shown(sheet);
+        QTest::keyClick(child<QListView>(sheet, "changeList"), Qt::Key_Return);
+        QVERIFY(!at.scene.model().presentedReview());
+        QTRY_VERIFY(!shown);
+        QVERIFY(!at.scene.presenter().reviewSheet());
+
+        AppModel &model = at.scene.model();
+        const QUuid id = at.server.profile().id;
+        QTRY_COMPARE_WITH_TIMEOUT(model.status(id).title, QStringLiteral("Watching"), 20000);
+        QCOMPARE(readFile(at.server.localFile(QStringLiteral("a.txt"))), QByteArray("server a.txt"));
+        QCOMPARE(readFile(at.server.localFile(QStringLiteral("b.txt"))), QByteArray("local b.txt"));
+        QCOMPARE(readFile(at.server.localFile(QStringLiteral("c.txt"))), QByteArray("local edit of c.txt"));
+        QCOMPARE(backups(at.server.profile().localFolder), (QMap<QString, QByteArray>{{QStringLiteral("a.txt"), "local a.txt"}}));
+        // The unticked server copies are acknowledged.
+        const SavedState saved = at.scene.folder().store().load();
+        const RemoteDates dates = saved.remoteDates->value(uuidText(id));
+        QVERIFY(dates.contains(QStringLiteral("b.txt")));
+        QVERIFY(dates.contains(QStringLiteral("c.txt")));
+    }
+
+    void escapeStaysPausedAndTheCloseButtonDoesNothing()
+    {
+        Reviewing at;
+        startReviewing(at);
+        RemoteChangesView *sheet = sheetOf(at.scene);
+        QVERIFY(sheet);
+        AppModel &model = at.scene.model();
+        const QUuid id = at.server.profile().id;
+
+        QVERIFY(!sheet->close());
+        QApplication::processEvents();
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
+        QVERIFY(model.presentedReview());
+        QVERIFY(model.running(id));
+
+        QPointer<RemoteChangesView> shown(sheet);
+        QTest::keyClick(child<QListView>(sheet, "changeList"), Qt::Key_Escape);
+        QVERIFY(!model.running(id));
+        QVERIFY(!model.presentedReview());
+        QVERIFY(!model.reviews().contains(id));
+        QVERIFY(!model.profile(id)->enabled);
+        QCOMPARE(model.status(id).title, QStringLiteral("Paused"));
+        QTRY_VERIFY(!shown);
+        // Local files untouched.
+        QCOMPARE(readFile(at.server.localFile(QStringLiteral("a.txt"))), QByteArray("local a.txt"));
+    }
+
+    void aFailedDecisionKeepsTheSheetAndItsTicks()
+    {
+        Reviewing at;
+        startReviewing(at);
+        RemoteChangesView *sheet = sheetOf(at.scene);
+        QVERIFY(sheet);
+        QVERIFY(clickBox(sheet, QStringLiteral("a.txt")));
+        at.scene.folder().breakStateFile();
+
+        // Return presses the default button, also while another button has focus.
+        QPushButton *stayPaused = child<QPushButton>(sheet, "stayPaused");
+        stayPaused->setFocus();
+        QTest::keyClick(stayPaused, Qt::Key_Return);
+        QVERIFY(at.scene.model().alert());
+        QVERIFY(at.scene.model().running(at.server.profile().id));
+        QVERIFY(at.scene.model().presentedReview());
+        QMessageBox *alert = at.scene.presenter().alertBox();
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->isVisible());
+        QCOMPARE(alert->parentWidget(), sheet);
+        QCOMPARE(alert->text(), *at.scene.model().alert());
+        QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(tickedBoxes(sheet), QStringList{QStringLiteral("Download b.txt")});
+
+        QTest::mouseClick(child<QPushButton>(alert, "alertOk"), Qt::LeftButton);
+        QVERIFY(!at.scene.model().alert());
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(tickedBoxes(sheet), QStringList{QStringLiteral("Download b.txt")});
+    }
+
+    void aReviewWaitsWhileTheEditorIsOpen()
+    {
+        Reviewing at;
+        at.scene.showWindow();
+        SheetPresenter &presenter = at.scene.presenter();
+        QSignalSpy shownChanges(&presenter, &SheetPresenter::editorShownChanged);
+        presenter.presentEditor(standInEditor);
+        QDialog *editor = presenter.editor();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->windowModality(), Qt::WindowModal);
+        QCOMPARE(shownChanges.count(), 1);
+
+        at.server.start(at.scene.model());
+        QVERIFY(at.server.waitForReview(at.scene.model()));
+        QVERIFY(at.scene.model().presentedReview());
+        QTest::qWait(100);
+        QVERIFY(!presenter.reviewSheet());
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(shownChanges.count(), 2);
+        QVERIFY(!presenter.editorShown());
+        RemoteChangesView *sheet = sheetOf(at.scene);
+        QVERIFY(sheet);
+
+        // Opening the editor takes the sheet away, not the model's review;
+        // it comes back in a new sheet.
+        QVERIFY(clickBox(sheet, QStringLiteral("a.txt")));
+        QPointer<RemoteChangesView> first(sheet);
+        presenter.presentEditor(standInEditor);
+        QVERIFY(!presenter.reviewSheet());
+        QTRY_VERIFY(!first);
+        QVERIFY(at.scene.model().presentedReview());
+        QTest::keyClick(presenter.editor(), Qt::Key_Escape);
+        RemoteChangesView *again = sheetOf(at.scene);
+        QVERIFY(again);
+        QCOMPARE(tickedBoxes(again), (QStringList{QStringLiteral("Download a.txt"), QStringLiteral("Download b.txt")}));
+    }
+
+    void aReviewThatArrivesWhileTheWindowIsHiddenShowsWhenItOpens()
+    {
+        Reviewing at;
+        at.server.start(at.scene.model());
+        QVERIFY(at.server.waitForReview(at.scene.model()));
+        QTest::qWait(100);
+        QVERIFY(!at.scene.presenter().reviewSheet());
+        at.scene.showWindow();
+        RemoteChangesView *sheet = sheetOf(at.scene);
+        QVERIFY(sheet);
+        at.scene.window().hide();
+        QVERIFY(!sheet->isVisible());
+        at.scene.showWindow();
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
+    }
+};
+
+QTEST_MAIN(ReviewSheetTest)
+#include "review_sheet_test.moc"
