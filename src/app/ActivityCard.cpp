@@ -76,11 +76,18 @@ ActivityCard::ActivityCard(QWidget *parent) : QWidget(parent), m_list(new QWidge
 
     m_empty = emptyState(this);
     card->stack()->addWidget(m_empty);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    card->stack()->addWidget(m_list);
+    m_stack = card->stack();
+    m_rows = rowStack(m_list);
     m_list->hide();
+    m_stack->addWidget(m_list);
+}
+
+QVBoxLayout *ActivityCard::rowStack(QWidget *list)
+{
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    return rows;
 }
 
 QWidget *ActivityCard::makeRow(const Activity &line)
@@ -122,15 +129,22 @@ QWidget *ActivityCard::makeRow(const Activity &line)
 
 void ActivityCard::clearRows()
 {
-    for (QWidget *row : std::as_const(m_rowWidgets))
-        delete row;
+    // A fresh, hidden container in place of the old one: its rows go all at
+    // once, and the new rows are added without a layout pass each.
+    auto *fresh = new QWidget;
+    m_rows = rowStack(fresh);
+    fresh->hide();
+    delete m_stack->replaceWidget(m_list, fresh);
+    delete m_list;
+    m_list = fresh;
     m_rowWidgets.clear();
 }
 
 void ActivityCard::setActivity(const QUuid &profile, const QList<Activity> &log)
 {
     if (profile != m_profile) {
-        clearRows();
+        if (!m_rowWidgets.isEmpty())
+            clearRows();
         m_profile = profile;
     }
     // The rows kept are those of the old top line onwards, when it is still
@@ -146,7 +160,8 @@ void ActivityCard::setActivity(const QUuid &profile, const QList<Activity> &log)
         }
     }
     if (kept < 0) {
-        clearRows();
+        if (!m_rowWidgets.isEmpty())
+            clearRows();
         kept = 0;
     }
     // Lines that fell off the end.

@@ -39,11 +39,13 @@ public:
     QList<QUuid> rowIds() const;
 
 private:
+    static QVBoxLayout *rowStack(QWidget *list);
     QWidget *makeRow(const Activity &line);
     void clearRows();
 
     QUuid m_profile;
     QWidget *m_empty;
+    QVBoxLayout *m_stack = nullptr; // the card's
     QWidget *m_list;
     QVBoxLayout *m_rows;
     QList<QWidget *> m_rowWidgets;

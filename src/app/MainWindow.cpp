@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPalette>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -147,8 +148,11 @@ QWidget *MainWindow::buildDetailColumn()
     QAction *remove = toolAction(m_toolBar, QStringLiteral("removeProfileAction"), QStringLiteral("Remove profile"),
                                  QStringLiteral("trash"), QStringLiteral("Remove profile"));
     // The destructive action in the red of destruction.
-    if (QWidget *button = m_toolBar->widgetForAction(remove))
-        kit::setTextColor(button, kit::colors::red);
+    if (QWidget *button = m_toolBar->widgetForAction(remove)) {
+        QPalette destructive = button->palette();
+        destructive.setColor(QPalette::ButtonText, kit::colors::red);
+        button->setPalette(destructive);
+    }
     layout->addWidget(m_toolBar);
     m_detail = new ProfileDetail(m_model, m_notifications);
     layout->addWidget(m_detail, 1);

@@ -36,8 +36,9 @@ class Sidebar;
 //
 // objectNames: "mainWindow", "fileMenu", "newSyncProfileAction",
 // "quitAction", "mainSplitter", "detailStack", "profileToolBar",
-// "openLocalFolderAction", "editProfileAction", "removeProfileAction"; the
-// sidebar, empty state and detail pane list theirs.
+// "openLocalFolderAction", "editProfileAction", "removeProfileAction" (their
+// tool buttons the same names with "Button" appended); the sidebar, empty
+// state and detail pane list theirs.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 

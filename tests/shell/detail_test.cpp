@@ -405,6 +405,38 @@ private Q_SLOTS:
         QVERIFY(!card->findChildren<QWidget *>(QStringLiteral("activityRow")).contains(firstRow));
         model->shutdown();
     }
+
+    void anotherProfileShowsItsOwnLog()
+    {
+        ShellFolder folder;
+        const Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("A"));
+        const Profile second = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), QStringLiteral("B"));
+        auto model = modelWith(folder, {first, second});
+        Pane pane(*model);
+        const auto log = [&](const Profile &profile, int lines) {
+            const QUuid generation = AppModelTesting::installJob(*model, profile.id);
+            for (int i = 0; i < lines; ++i)
+                AppModelTesting::workerEvents(*model, profile.id, generation)(
+                    WorkerEvent::activity(profile.name + QString::number(i), false));
+        };
+        const auto ids = [&](const Profile &profile) {
+            QList<QUuid> ids;
+            for (const Activity &line : model->status(profile.id).activity)
+                ids.append(line.id);
+            return ids;
+        };
+        log(first, 3);
+        log(second, 5);
+        ActivityCard *card = pane.window.detail()->activityCard();
+        QCOMPARE(card->rowIds(), ids(first));
+        model->setSelection(second.id);
+        QCOMPARE(card->rowIds(), ids(second));
+        QCOMPARE(card->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 5);
+        model->setSelection(first.id);
+        QCOMPARE(card->rowIds(), ids(first));
+        QCOMPARE(card->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 3);
+        model->shutdown();
+    }
 };
 
 QTEST_MAIN(DetailTest)
