@@ -146,8 +146,25 @@ int main(int argc, char *argv[])
         ok = screens::shoot(editor, folder, QStringLiteral("editor-stored-ftps")) && ok;
         editor.reject();
     }
-    ok = shootPicker(model, window, fixture, true, folder, QStringLiteral("picker-sync")) && ok;
+    // Sync contents chosen before: everything but one folder and one file,
+    // so all three marks show.
+    Profile chosen = fixture;
+    chosen.syncSelection = DownloadSelection(PathMap<bool>{{RelativePath(), true},
+                                                           {RelativePath(QStringLiteral("date-tests")), false},
+                                                           {RelativePath(QStringLiteral("nested folder/keep.txt")), false}});
+    ok = shootPicker(model, window, chosen, true, folder, QStringLiteral("picker-sync")) && ok;
     ok = shootPicker(model, window, fixture, false, folder, QStringLiteral("picker-download")) && ok;
+    {
+        // After a good connection test: the green status line.
+        ProfileEditor editor(model, fixture, fixture, false, window);
+        editor.open();
+        bool tested = false;
+        QObject::connect(&editor, &ProfileEditor::testFinished, [&] { tested = true; });
+        editor.testConnection();
+        screens::waitFor([&] { return tested; });
+        ok = tested && screens::shoot(editor, folder, QStringLiteral("editor-connected")) && ok;
+        editor.reject();
+    }
 
     delete window;
     model.shutdown();

@@ -21,21 +21,21 @@ bool demoWindow(const QString &folder)
 {
     Application application(true);
     application.window().show();
-    return screens::shoot(application.window(), folder, QStringLiteral("shell_demo"));
+    return screens::shoot(application.window(), folder, QStringLiteral("shell-demo"));
 }
 
 bool emptyWindow(const QString &folder, const QTemporaryDir &root)
 {
     Application application(false, StateStore(root.filePath(QStringLiteral("empty"))), {});
     application.window().show();
-    return screens::shoot(application.window(), folder, QStringLiteral("shell_empty"));
+    return screens::shoot(application.window(), folder, QStringLiteral("shell-empty"));
 }
 
 // A profile on a loopback port where no server listens: its check fails
 // and is retried, which shows the failed status and the retry row.
 bool failingWindow(const QString &folder, const QTemporaryDir &root)
 {
-    const QString local = root.filePath(QStringLiteral("site"));
+    const QString local = root.filePath(QStringLiteral("Projects/portfolio"));
     QDir().mkpath(local);
     Profile profile;
     profile.name = QStringLiteral("Portfolio & blog");
@@ -54,7 +54,7 @@ bool failingWindow(const QString &folder, const QTemporaryDir &root)
     Application application(false, store, {{profile.id, QStringLiteral("secret")}});
     application.window().show();
     const bool failed = screens::waitFor([&] { return application.model().checkFailures().contains(profile.id); });
-    const bool shot = screens::shoot(application.window(), folder, QStringLiteral("shell_failing"));
+    const bool shot = screens::shoot(application.window(), folder, QStringLiteral("shell-failing"));
     application.model().shutdown();
     return failed && shot;
 }

@@ -201,6 +201,7 @@ int benchmark()
     writeStore(idleStore, profiles);
 
     std::printf("idle: %d profiles of %d files each, %d s\n", kProfiles, kFiles, kIdleSeconds);
+    std::fflush(stdout);
     const double headless = measure(QStringLiteral("headless"), idleStore, false);
     const double window = measure(QStringLiteral("window"), idleStore, true);
     std::printf("  bare model       %7.2f s CPU (%.1f %% of a core)\n", headless, 100 * headless / kIdleSeconds);

@@ -17,6 +17,17 @@ namespace {
 
 const char activityIdProperty[] = "activityId";
 
+// The time of day in hours and minutes, in the user's locale. The C
+// locale's short format carries seconds; it gets the plain 24-hour form.
+QString timeOfDay(const QDateTime &date)
+{
+    const QTime time = date.toLocalTime().time();
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return time.toString(QStringLiteral("HH:mm"));
+    return locale.toString(time, QLocale::ShortFormat);
+}
+
 QWidget *emptyState(QWidget *parent)
 {
     auto *empty = new QWidget(parent);
@@ -95,7 +106,7 @@ QWidget *ActivityCard::makeRow(const Activity &line)
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     text->setMinimumWidth(1);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QLabel *time = kit::plainLabel(QLocale().toString(line.date.toLocalTime().time(), QLocale::ShortFormat),
+    QLabel *time = kit::plainLabel(timeOfDay(line.date),
                                    kit::TextStyle::caption, kit::Tone::tertiary);
     time->setObjectName(QStringLiteral("activityTime"));
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);

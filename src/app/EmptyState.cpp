@@ -79,11 +79,13 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
     title->setFont(trackedFont(28, kit::Weight::semibold));
     stack->addWidget(title, 0, Qt::AlignHCenter);
 
-    QLabel *message = kit::plainLabel(QStringLiteral("Connect your project folder to a web server.\n"
-                                                     "Corvane takes care of the uploads."),
-                                      kit::TextStyle::body, kit::Tone::secondary);
-    message->setAlignment(Qt::AlignHCenter);
-    stack->addWidget(message, 0, Qt::AlignHCenter);
+    // The two lines of the message, 5 apart.
+    auto *message = new QVBoxLayout;
+    message->setSpacing(5);
+    for (const QString &line : {QStringLiteral("Connect your project folder to a web server."),
+                                QStringLiteral("Corvane takes care of the uploads.")})
+        message->addWidget(kit::plainLabel(line, kit::TextStyle::body, kit::Tone::secondary), 0, Qt::AlignHCenter);
+    stack->addLayout(message);
 
     auto *create = new QPushButton(QStringLiteral("Create your first profile"));
     create->setObjectName(QStringLiteral("createFirstProfileButton"));

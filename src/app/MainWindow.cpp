@@ -8,12 +8,13 @@
 #include "app/Sidebar.h"
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
+#include "kit/ScreenFit.h"
+#include "kit/TextStyle.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -29,13 +30,6 @@ constexpr QSize minimumWindowSize(950, 650);
 constexpr int sidebarMinimum = 220;
 constexpr int sidebarIdeal = 245;
 constexpr int sidebarMaximum = 320;
-
-QSize cappedToScreen(QSize size, const QScreen *screen)
-{
-    if (!screen)
-        return size;
-    return size.boundedTo(screen->availableGeometry().size());
-}
 
 QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &symbol,
                     const QString &help)
@@ -73,9 +67,9 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
 
-    const QScreen *screen = this->screen();
-    setMinimumSize(cappedToScreen(minimumWindowSize, screen));
-    resize(cappedToScreen(defaultWindowSize, screen));
+    // Both sizes leave room for the title bar on a small screen.
+    setMinimumSize(kit::fittedToScreen(this, minimumWindowSize));
+    resize(kit::fittedToScreen(this, defaultWindowSize));
     splitter->setSizes({sidebarIdeal, width() - sidebarIdeal});
 
     connect(m_sidebar, &Sidebar::newProfileRequested, this, &MainWindow::newProfile);
@@ -87,10 +81,15 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
         m_sidebar->rebuildRows();
         showDetail();
     });
-    connect(&model, &AppModel::statusesChanged, this, [this] {
-        m_sidebar->refreshRows();
-        showDetail();
-    });
+    // A status or a job of one profile changes its row, and the pane when
+    // it shows that profile.
+    const auto profileChanged = [this](QUuid id) {
+        m_sidebar->refreshRow(id);
+        if (m_model.selection() == id)
+            showDetail();
+    };
+    connect(&model, &AppModel::statusChanged, this, profileChanged);
+    connect(&model, &AppModel::runningChanged, this, profileChanged);
     connect(&model, &AppModel::selectionChanged, this, [this] {
         m_sidebar->showSelection();
         showDetail();
@@ -147,6 +146,9 @@ QWidget *MainWindow::buildDetailColumn()
                                QStringLiteral("slider.horizontal.3"), QStringLiteral("Edit profile"));
     QAction *remove = toolAction(m_toolBar, QStringLiteral("removeProfileAction"), QStringLiteral("Remove profile"),
                                  QStringLiteral("trash"), QStringLiteral("Remove profile"));
+    // The destructive action in the red of destruction.
+    if (QWidget *button = m_toolBar->widgetForAction(remove))
+        kit::setTextColor(button, kit::colors::red);
     layout->addWidget(m_toolBar);
     m_detail = new ProfileDetail(m_model, m_notifications);
     layout->addWidget(m_detail, 1);

@@ -121,9 +121,11 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     protocol->addWidget(m_protocol);
     facts->addLayout(protocol);
     facts->addWidget(m_port);
-    facts->addWidget(kit::plainLabel(QStringLiteral("Local deletions kept on server"), kit::TextStyle::caption2,
-                                     kit::Tone::secondary));
-    for (QLabel *fact : {m_protocol, m_port})
+    QLabel *deletions = kit::plainLabel(QStringLiteral("Local deletions kept on server"), kit::TextStyle::caption2,
+                                        kit::Tone::secondary);
+    facts->addWidget(deletions);
+    // The facts are never cut short.
+    for (QLabel *fact : {m_protocol, m_port, deletions})
         fact->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *firstLine = new QHBoxLayout;
     firstLine->setSpacing(12);

@@ -160,23 +160,34 @@ void Sidebar::rebuildRows()
 
 void Sidebar::refreshRows()
 {
+    for (int i = 0; i < m_list->count(); ++i)
+        refreshItem(m_list->item(i));
+}
+
+void Sidebar::refreshRow(const QUuid &id)
+{
     for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        const QUuid id = item->data(Qt::UserRole).toUuid();
-        const std::optional<Profile> profile = m_model.profile(id);
-        if (!profile)
-            continue;
-        QWidget *row = m_list->itemWidget(item);
-        auto *name = row->findChild<QLabel *>(QStringLiteral("profileName"));
-        auto *title = row->findChild<QLabel *>(QStringLiteral("profileStatusTitle"));
-        const QString statusTitle = m_model.status(id).title;
-        name->setText(profile->name);
-        title->setText(statusTitle);
-        row->setAccessibleName(profile->name);
-        row->setAccessibleDescription(statusTitle);
-        row->findChild<kit::SymbolView *>(QStringLiteral("statusDot"))->setColor(dotColor(m_model, id));
-        item->setSizeHint(row->sizeHint());
+        if (m_list->item(i)->data(Qt::UserRole).toUuid() == id)
+            refreshItem(m_list->item(i));
     }
+}
+
+void Sidebar::refreshItem(QListWidgetItem *item)
+{
+    const QUuid id = item->data(Qt::UserRole).toUuid();
+    const std::optional<Profile> profile = m_model.profile(id);
+    if (!profile)
+        return;
+    QWidget *row = m_list->itemWidget(item);
+    auto *name = row->findChild<QLabel *>(QStringLiteral("profileName"));
+    auto *title = row->findChild<QLabel *>(QStringLiteral("profileStatusTitle"));
+    const QString statusTitle = m_model.status(id).title;
+    name->setText(profile->name);
+    title->setText(statusTitle);
+    row->setAccessibleName(profile->name);
+    row->setAccessibleDescription(statusTitle);
+    row->findChild<kit::SymbolView *>(QStringLiteral("statusDot"))->setColor(dotColor(m_model, id));
+    item->setSizeHint(row->sizeHint());
 }
 
 void Sidebar::showSelection()

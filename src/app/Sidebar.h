@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace corvane {
@@ -33,12 +34,15 @@ public:
     // dots when a status changes, the current row when the selection does.
     void rebuildRows();
     void refreshRows();
+    void refreshRow(const QUuid &id);
     void showSelection();
 
 Q_SIGNALS:
     void newProfileRequested();
 
 private:
+    void refreshItem(QListWidgetItem *item);
+
     AppModel &m_model;
     QListWidget *m_list;
 };

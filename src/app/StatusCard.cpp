@@ -178,10 +178,23 @@ void StatusCard::showLastUpload()
         m_lastUpload->setText(QStringLiteral("—"));
         return;
     }
-    if (!m_clock.isActive())
+    // The relative time counts on while it is seen.
+    if (!m_clock.isActive() && isVisible())
         m_clock.start();
     m_lastUpload->setFont(trackedFont(17, kit::Weight::medium));
     m_lastUpload->setText(relativeTime(*m_lastUploadDate, QDateTime::currentDateTimeUtc()));
+}
+
+void StatusCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showLastUpload();
+}
+
+void StatusCard::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_clock.stop();
 }
 
 void StatusCard::confirmSkipCheck()

@@ -37,6 +37,10 @@ public:
     // The skip-check confirmation while it is shown.
     QMessageBox *confirmation() const { return m_confirmation; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void confirmSkipCheck();
     void showLastUpload();

@@ -29,9 +29,8 @@ Tray::Tray(AppModel &model, MainWindow &window, QObject *parent)
     });
 
     connect(&model, &AppModel::profilesChanged, this, &Tray::rebuild);
-    connect(&model, &AppModel::statusesChanged, this, &Tray::refresh);
-    connect(&model, &AppModel::reviewsChanged, this, &Tray::refresh);
-    connect(&model, &AppModel::checkFailuresChanged, this, &Tray::refresh);
+    connect(&model, &AppModel::statusChanged, this, &Tray::refreshPair);
+    connect(&model, &AppModel::runningChanged, this, &Tray::refreshPair);
     rebuild();
 }
 
@@ -88,14 +87,26 @@ void Tray::rebuild()
 
 void Tray::refresh()
 {
+    for (const Pair &pair : std::as_const(m_pairs))
+        showPair(pair);
+}
+
+void Tray::refreshPair(QUuid id)
+{
     for (const Pair &pair : std::as_const(m_pairs)) {
-        const std::optional<Profile> profile = m_model.profile(pair.id);
-        if (!profile)
-            continue;
-        const QString name = kit::mnemonicEscaped(profile->name);
-        pair.status->setText(name + QStringLiteral(" — ") + kit::mnemonicEscaped(m_model.status(pair.id).title));
-        pair.toggle->setText((m_model.running(pair.id) ? QStringLiteral("Pause ") : QStringLiteral("Start ")) + name);
+        if (pair.id == id)
+            showPair(pair);
     }
+}
+
+void Tray::showPair(const Pair &pair)
+{
+    const std::optional<Profile> profile = m_model.profile(pair.id);
+    if (!profile)
+        return;
+    const QString name = kit::mnemonicEscaped(profile->name);
+    pair.status->setText(name + QStringLiteral(" — ") + kit::mnemonicEscaped(m_model.status(pair.id).title));
+    pair.toggle->setText((m_model.running(pair.id) ? QStringLiteral("Pause ") : QStringLiteral("Start ")) + name);
 }
 
 void Tray::openProfile(QUuid id)

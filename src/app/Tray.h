@@ -41,15 +41,17 @@ public:
     QStringList texts() const;
 
 private:
-    void rebuild();
-    void refresh();
-    void openProfile(QUuid id);
-
     struct Pair {
         QUuid id;
         QAction *status;
         QAction *toggle;
     };
+
+    void rebuild();
+    void refresh();
+    void refreshPair(QUuid id);
+    void showPair(const Pair &pair);
+    void openProfile(QUuid id);
 
     AppModel &m_model;
     MainWindow &m_window;

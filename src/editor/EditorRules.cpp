@@ -31,21 +31,22 @@ bool needsFreshBaseline(const std::optional<Profile> &original, const Profile &v
         || !sameText(original->username, validated.username) || original->transport != validated.transport;
 }
 
-std::optional<DownloadSelection> pickerStartSelection(const Profile &draft, bool hasOriginal, bool forSync)
+std::optional<DownloadSelection> pickerStartSelection(const Profile &draft, const std::optional<Profile> &original,
+                                                     PickerMode mode)
 {
-    if (!forSync)
+    if (mode == PickerMode::initialDownload)
         return draft.initialDownloadSelection;
     if (const auto &effective = draft.effectiveSyncSelection())
         return effective;
-    return hasOriginal ? DownloadSelection::everything() : DownloadSelection();
+    return original ? DownloadSelection::everything() : DownloadSelection();
 }
 
-bool applyPickedSelection(Profile &draft, const std::optional<Profile> &original, bool forSync,
+bool applyPickedSelection(Profile &draft, const std::optional<Profile> &original, PickerMode mode,
                           const DownloadSelection &selection, bool downloadFirst)
 {
     draft.initialDownloadSelection = selection;
     draft.syncSelection = selection;
-    if (!forSync)
+    if (mode == PickerMode::initialDownload)
         return downloadFirst;
     if (original && original->effectiveSyncSelection() && *original->effectiveSyncSelection() == selection)
         return downloadFirst;

@@ -11,6 +11,9 @@
 // starts from, and what a confirmed selection does to the draft.
 namespace corvane::editor {
 
+// Which selection a picker chooses.
+enum class PickerMode { initialDownload, syncContents };
+
 // The switches and progress that the default button's title depends on.
 struct SaveButtonState {
     bool busy = false;
@@ -34,13 +37,14 @@ bool needsFreshBaseline(const std::optional<Profile> &original, const Profile &v
 // The selection a picker starts from. Sync contents: the draft's effective
 // selection, else nothing ticked for a new profile and everything for a
 // stored one. Initial download: the draft's selection, which may be absent.
-std::optional<DownloadSelection> pickerStartSelection(const Profile &draft, bool hasOriginal, bool forSync);
+std::optional<DownloadSelection> pickerStartSelection(const Profile &draft, const std::optional<Profile> &original,
+                                                     PickerMode mode);
 
 // Applies a confirmed selection to the draft (both selections take it) and
 // returns the new state of the download-first switch: unchanged for the
 // initial download and for a sync selection equal to the stored profile's
 // effective one, else whether the selection selects anything.
-bool applyPickedSelection(Profile &draft, const std::optional<Profile> &original, bool forSync,
+bool applyPickedSelection(Profile &draft, const std::optional<Profile> &original, PickerMode mode,
                           const DownloadSelection &selection, bool downloadFirst);
 
 // The status line after a good connection test of a folder with count entries.

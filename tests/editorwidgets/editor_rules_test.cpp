@@ -14,6 +14,7 @@ using namespace corvane;
 using namespace corvane::editor;
 
 Q_DECLARE_METATYPE(std::optional<corvane::DownloadSelection>)
+Q_DECLARE_METATYPE(corvane::editor::PickerMode)
 
 namespace {
 
@@ -143,49 +144,55 @@ private Q_SLOTS:
 
     void thePickersStartingSelection()
     {
+        constexpr auto sync = PickerMode::syncContents;
+        constexpr auto download = PickerMode::initialDownload;
         Profile draft = storedProfile();
+        const std::optional<Profile> stored = draft;
+        const std::optional<Profile> none;
         // Sync contents without any selection: nothing for a new profile,
         // everything for a stored one.
-        QCOMPARE(pickerStartSelection(draft, false, true), std::optional(DownloadSelection()));
-        QCOMPARE(pickerStartSelection(draft, true, true), std::optional(DownloadSelection::everything()));
-        QCOMPARE(pickerStartSelection(draft, true, false), std::nullopt);
+        QCOMPARE(pickerStartSelection(draft, none, sync), std::optional(DownloadSelection()));
+        QCOMPARE(pickerStartSelection(draft, stored, sync), std::optional(DownloadSelection::everything()));
+        QCOMPARE(pickerStartSelection(draft, stored, download), std::nullopt);
         // The initial download's selection stands in for a missing sync selection.
         draft.initialDownloadSelection = some();
-        QCOMPARE(pickerStartSelection(draft, false, true), std::optional(some()));
-        QCOMPARE(pickerStartSelection(draft, true, false), std::optional(some()));
+        QCOMPARE(pickerStartSelection(draft, none, sync), std::optional(some()));
+        QCOMPARE(pickerStartSelection(draft, stored, download), std::optional(some()));
         draft.syncSelection = nothing();
-        QCOMPARE(pickerStartSelection(draft, true, true), std::optional(nothing()));
-        QCOMPARE(pickerStartSelection(draft, true, false), std::optional(some()));
+        QCOMPARE(pickerStartSelection(draft, stored, sync), std::optional(nothing()));
+        QCOMPARE(pickerStartSelection(draft, stored, download), std::optional(some()));
     }
 
     void aConfirmedSelection_data()
     {
-        QTest::addColumn<bool>("forSync");
+        QTest::addColumn<PickerMode>("mode");
         QTest::addColumn<bool>("hasOriginal");
         QTest::addColumn<std::optional<DownloadSelection>>("stored");
         QTest::addColumn<DownloadSelection>("confirmed");
         QTest::addColumn<bool>("switchBefore");
         QTest::addColumn<bool>("switchAfter");
         const std::optional<DownloadSelection> none;
-        QTest::newRow("download mode keeps the switch off") << false << false << none << some() << false << false;
-        QTest::newRow("download mode keeps the switch on") << false << true << std::optional(some()) << nothing()
+        constexpr auto sync = PickerMode::syncContents;
+        constexpr auto download = PickerMode::initialDownload;
+        QTest::newRow("download mode keeps the switch off") << download << false << none << some() << false << false;
+        QTest::newRow("download mode keeps the switch on") << download << true << std::optional(some()) << nothing()
                                                            << true << true;
-        QTest::newRow("sync, the stored selection again") << true << true << std::optional(some()) << some() << false
+        QTest::newRow("sync, the stored selection again") << sync << true << std::optional(some()) << some() << false
                                                           << false;
-        QTest::newRow("sync, the stored selection, switch on") << true << true << std::optional(some()) << some()
+        QTest::newRow("sync, the stored selection, switch on") << sync << true << std::optional(some()) << some()
                                                                << true << true;
-        QTest::newRow("sync, another selection") << true << true << std::optional(some())
+        QTest::newRow("sync, another selection") << sync << true << std::optional(some())
                                                  << DownloadSelection::everything() << false << true;
-        QTest::newRow("sync, an empty selection") << true << true << std::optional(some()) << DownloadSelection()
+        QTest::newRow("sync, an empty selection") << sync << true << std::optional(some()) << DownloadSelection()
                                                   << true << false;
-        QTest::newRow("sync, new profile") << true << false << none << some() << false << true;
-        QTest::newRow("sync, stored without selection") << true << true << none << DownloadSelection::everything()
+        QTest::newRow("sync, new profile") << sync << false << none << some() << false << true;
+        QTest::newRow("sync, stored without selection") << sync << true << none << DownloadSelection::everything()
                                                         << false << true;
     }
 
     void aConfirmedSelection()
     {
-        QFETCH(bool, forSync);
+        QFETCH(PickerMode, mode);
         QFETCH(bool, hasOriginal);
         QFETCH(std::optional<DownloadSelection>, stored);
         QFETCH(DownloadSelection, confirmed);
@@ -196,7 +203,7 @@ private Q_SLOTS:
         Profile draft = original;
         draft.initialDownloadSelection = nothing();
         const std::optional<Profile> given = hasOriginal ? std::optional(original) : std::nullopt;
-        QCOMPARE(applyPickedSelection(draft, given, forSync, confirmed, switchBefore), switchAfter);
+        QCOMPARE(applyPickedSelection(draft, given, mode, confirmed, switchBefore), switchAfter);
         QCOMPARE(draft.initialDownloadSelection, std::optional(confirmed));
         QCOMPARE(draft.syncSelection, std::optional(confirmed));
     }

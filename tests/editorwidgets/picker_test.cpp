@@ -189,9 +189,12 @@ private Q_SLOTS:
         QCOMPARE(open.row(file).data(PickerListModel::CheckSymbolRole).toString(), QStringLiteral("square"));
         QCOMPARE(open.summary(), QStringLiteral("Nothing selected"));
 
-        // The keyboard reaches the same box.
+        // A click on the name does nothing but make the row current; the
+        // keyboard then reaches the same box.
         open.tree()->setFocus();
-        open.tree()->setCurrentIndex(open.row(file));
+        QTest::mouseClick(open.tree()->viewport(), Qt::LeftButton, {},
+                          open.tree()->visualRect(open.row(file)).center());
+        QCOMPARE(open.picker->selection().mark(RelativePath(file)), Mark::none);
         QTest::keyClick(open.tree(), Qt::Key_Space);
         QCOMPARE(open.picker->selection().mark(RelativePath(file)), Mark::all);
     }

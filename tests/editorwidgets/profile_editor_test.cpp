@@ -78,6 +78,15 @@ struct OpenEditor {
     }
     QString statusSymbol() const { return find<kit::SymbolView>("editorStatusIcon")->symbol(); }
     void click(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    // Chooses a protocol with the keyboard, one step at a time, as a user
+    // moving through the closed menu does.
+    void chooseProtocol(int index) const
+    {
+        auto *menu = find<QComboBox>("editorProtocol");
+        menu->setFocus();
+        while (menu->currentIndex() != index)
+            QTest::keyClick(menu, menu->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
     // A click on a switch's box, at the left of its row.
     void toggle(const char *name) const
     {
@@ -157,7 +166,9 @@ private Q_SLOTS:
         QCOMPARE(open.status(), QString());
         QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
         QVERIFY(open.button("editorSave")->isDefault());
-        QVERIFY(open.editor->height() <= 770);
+        // The 770-pixel window is capped to the (here 600-pixel) screen; its form scrolls.
+        QVERIFY(open.editor->frameGeometry().height() <= open.editor->screen()->availableGeometry().height());
+        QCOMPARE(open.field("editorName")->accessibleName(), QStringLiteral("Profile name"));
         QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
         QVERIFY(open.find<QWidget>("editorExclusions")->isVisibleTo(open.editor));
         QCOMPARE(open.find<QPlainTextEdit>("editorExclusions")->toPlainText(), Profile::defaultExclusions());
@@ -192,6 +203,42 @@ private Q_SLOTS:
         QCOMPARE(reloaded.profiles().at(0), stored);
         QCOMPARE(reloaded.profiles().at(0).port, 2121);
         reloaded.shutdown();
+    }
+
+    void aStoredProfileThatOwesItsDownloadShowsItsSwitches()
+    {
+        Profile stored = storedProfile();
+        stored.needsDownload = true;
+        m_model->save(stored, QStringLiteral("kept secret"), Baseline{});
+        stored = *m_model->profile(stored.id);
+        OpenEditor open(*m_model, stored, stored);
+        QVERIFY(!open.find<QCheckBox>("editorStartOnSave")->isChecked());
+        QVERIFY(open.find<QCheckBox>("editorDownloadFirst")->isChecked());
+        QCOMPARE(open.find<QLabel>("editorDownloadSummary")->text(), QStringLiteral("Custom file and folder selection"));
+        QVERIFY(open.button("editorChooseDownload")->isVisibleTo(open.editor));
+        QVERIFY(!open.editor->picker());
+        QCOMPARE(open.field("editorPassword")->text(), QStringLiteral("kept secret"));
+
+        // Shown again, the editor keeps what the user changed.
+        open.toggle("editorDownloadFirst");
+        open.field("editorPassword")->setText(QStringLiteral("typed"));
+        open.editor->hide();
+        open.editor->show();
+        QVERIFY(!open.find<QCheckBox>("editorDownloadFirst")->isChecked());
+        QCOMPARE(open.field("editorPassword")->text(), QStringLiteral("typed"));
+    }
+
+    void anUnreadablePasswordLeavesTheEditorUsable()
+    {
+        // A stored profile whose password is nowhere: neither in the session
+        // nor in the keyring.
+        const Profile stored = storedProfile();
+        OpenEditor open(*m_model, stored, stored);
+        QVERIFY(open.editor->loaded());
+        QVERIFY(open.field("editorPassword")->text().isEmpty());
+        QVERIFY(!open.status().isEmpty());
+        QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
+        QVERIFY(open.button("editorSave")->isEnabled());
     }
 
     void theReactionsOfTheFields_data()
@@ -230,7 +277,7 @@ private Q_SLOTS:
                 QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
             QTest::keyClicks(target, typed);
         } else {
-            open.find<QComboBox>("editorProtocol")->setCurrentIndex(protocol);
+            open.chooseProtocol(protocol);
         }
         const Profile &draft = open.editor->draft();
         QCOMPARE(draft.initialDownloadSelection.has_value(), !clearsSelections);
@@ -249,10 +296,9 @@ private Q_SLOTS:
         port->selectAll();
         QTest::keyClicks(port, QStringLiteral("2121"));
         QCOMPARE(open.editor->draft().port, 2121);
-        auto *protocol = open.find<QComboBox>("editorProtocol");
-        protocol->setCurrentIndex(2);
+        open.chooseProtocol(2);
         QCOMPARE(open.editor->draft().port, 990);
-        protocol->setCurrentIndex(1);
+        open.chooseProtocol(1);
         QCOMPARE(open.editor->draft().transport, TransferProtocol::ftp);
         QCOMPARE(port->text(), QStringLiteral("21"));
         QCOMPARE(open.find<QLabel>("editorTransportCaption")->text(),
@@ -339,6 +385,17 @@ private Q_SLOTS:
                                                                                  : fixturePassword()));
             QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
         }
+
+        // A server that does not answer at all.
+        open.field("editorRemoteFolder")->setText(QStringLiteral("/site/three"));
+        QLineEdit *port = open.field("editorPort");
+        port->selectAll();
+        QTest::keyClicks(port, QStringLiteral("1"));
+        open.click("editorTest");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 4, serverTimeout);
+        QVERIFY(!open.editor->testOK());
+        QVERIFY(!open.status().isEmpty());
+        QVERIFY(!open.status().startsWith(QStringLiteral("Connected.")));
     }
 
     void closingDuringASlowTestEndsCurl_data()
@@ -377,13 +434,20 @@ private Q_SLOTS:
 
         OpenEditor open(*m_model, Profile(), std::nullopt);
         QString askedFrom = QStringLiteral("unset");
+        bool cancels = true;
         open.editor->setFolderChooser([&](QWidget *, const QString &start) -> std::optional<QString> {
             askedFrom = start;
-            return link;
+            return cancels ? std::nullopt : std::optional(link);
         });
+        QTest::keyClicks(open.field("editorLocalFolder"), QStringLiteral("/typed"));
+        open.click("editorChooseFolder");
+        QCOMPARE(askedFrom, QStringLiteral("/typed"));
+        QCOMPARE(open.field("editorLocalFolder")->text(), QStringLiteral("/typed"));
+        open.field("editorLocalFolder")->clear();
+        cancels = false;
         QTest::keyClicks(open.field("editorName"), QStringLiteral("My site"));
         QTest::keyClicks(open.field("editorHost"), QStringLiteral("127.0.0.1"));
-        open.find<QComboBox>("editorProtocol")->setCurrentIndex(1);
+        open.chooseProtocol(1);
         QLineEdit *port = open.field("editorPort");
         port->selectAll();
         QTest::keyClicks(port, environment("FTP_FIXTURE_PORT"));
@@ -426,6 +490,22 @@ private Q_SLOTS:
         QCOMPARE(reloaded.profiles().at(0), saved);
         QCOMPARE(reloaded.password(saved.id), fixturePassword());
         reloaded.shutdown();
+    }
+
+    void aSaveUnderWayFinishesAfterTheWindowCloses()
+    {
+        OpenEditor open(*m_model, fixtureProfile(QStringLiteral("/site"), localFolder()), std::nullopt);
+        open.toggle("editorStartOnSave");
+        QSignalSpy finished(open.editor.data(), &QDialog::finished);
+        open.click("editorSave");
+        QVERIFY(open.editor->busy());
+        open.editor->close();
+        QVERIFY(!open.editor->isVisible());
+        QCOMPARE(finished.size(), 1);
+        // The model's save still happens, and the window says it closed once.
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->profiles().size(), 1, serverTimeout);
+        QTRY_VERIFY(!open.editor->busy());
+        QCOMPARE(finished.size(), 1);
     }
 
     void aFailedModelSaveKeepsTheEditorOpen()
@@ -502,6 +582,13 @@ private Q_SLOTS:
         QVERIFY(!open.editor->isVisible());
         QTRY_VERIFY(!open.editor->picker());
         QCOMPARE(*m_model->profile(stored.id), stored);
+    }
+
+    void syncContentsOnAppearForADraftThatFailsShowTheMessage()
+    {
+        OpenEditor open(*m_model, Profile(), std::nullopt, true);
+        QTRY_COMPARE(open.status(), validationMessage);
+        QVERIFY(!open.editor->picker());
     }
 
     void confirmedSyncContentsTurnTheDownloadSwitch()

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
+#include "app/RelativeTime.h"
 #include "app/RoutesCard.h"
 #include "app/StatusCard.h"
 #include "app/StatusSymbol.h"
@@ -122,11 +123,36 @@ private Q_SLOTS:
         QCOMPARE(pane.text("pendingValue"), QStringLiteral("1250"));
         QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 10021"));
         // An upload happened: the last upload is a relative time now.
-        QVERIFY(pane.text("lastUploadValue").endsWith(QStringLiteral("sec")));
+        const QString elapsed = pane.text("lastUploadValue");
+        QVERIFY(elapsed.endsWith(QStringLiteral("sec")));
+        // It counts on while the pane is shown.
+        QTRY_VERIFY_WITH_TIMEOUT(pane.text("lastUploadValue") != elapsed, 4000);
         // And the header offers pausing, in the secondary tint.
         QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Pause watching"));
         QVERIFY(pane.button("toggleButton")->property("tint").value<QColor>() != kit::colors::teal);
         model->shutdown();
+    }
+
+    void relativeTimes_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0 sec";
+        QTest::newRow("59") << qint64(59) << "59 sec";
+        QTest::newRow("61") << qint64(61) << "1 min, 1 sec";
+        QTest::newRow("3600") << qint64(3600) << "1 hr, 0 min";
+        QTest::newRow("a day") << qint64(86400 + 7200) << "1 day, 2 hr";
+        QTest::newRow("days") << qint64(3 * 86400) << "3 days, 0 hr";
+        // A clock set back shows no negative time.
+        QTest::newRow("future") << qint64(-5) << "0 sec";
+    }
+
+    void relativeTimes()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        const QDateTime then = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        QCOMPARE(relativeTime(then, then.addSecs(seconds)), text);
     }
 
     void theSkipConfirmationStartsOnlyWhenAccepted()

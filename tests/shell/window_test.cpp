@@ -10,6 +10,7 @@
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
 #include "app/Sidebar.h"
+#include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
@@ -262,9 +263,11 @@ private Q_SLOTS:
         ShellFolder folder;
         auto model = modelWith(folder, {});
         Window shown(*model);
-        const QSize available = shown.window.screen()->availableGeometry().size();
-        QCOMPARE(shown.window.minimumSize(), QSize(950, 650).boundedTo(available));
-        QCOMPARE(shown.window.size(), QSize(1100, 780).boundedTo(available));
+        QCOMPARE(shown.window.minimumSize(), kit::fittedToScreen(&shown.window, QSize(950, 650)));
+        QCOMPARE(shown.window.size(), kit::fittedToScreen(&shown.window, QSize(1100, 780)));
+        // The offscreen screen is smaller than the window would like.
+        QVERIFY(shown.window.height() < 780);
+        QVERIFY(shown.window.frameGeometry().height() <= shown.window.screen()->availableGeometry().height());
         QCOMPARE(shown.window.sidebar()->minimumWidth(), 220);
         QCOMPARE(shown.window.sidebar()->maximumWidth(), 320);
         QCOMPARE(shown.window.sidebar()->width(), 245);

@@ -89,9 +89,8 @@ void paintSpinner(QPainter &painter, const QRectF &box, int step, const QColor &
 PickerRowDelegate::PickerRowDelegate(QListView *view)
     : QStyledItemDelegate(view), m_view(view), m_body(kit::font(kit::TextStyle::body)),
       m_caption(kit::font(kit::TextStyle::caption)),
-      m_folder(kit::symbolIcon(QStringLiteral("folder.fill"), kit::colors::teal)
-                   .pixmap(QSize(iconSize, iconSize), view->devicePixelRatioF())),
-      m_file(kit::symbolIcon(QStringLiteral("doc")).pixmap(QSize(iconSize, iconSize), view->devicePixelRatioF()))
+      m_folder(kit::symbolIcon(QStringLiteral("folder.fill"), kit::colors::teal)),
+      m_file(kit::symbolIcon(QStringLiteral("doc")))
 {
 }
 
@@ -199,8 +198,7 @@ void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &
                   excluded ? kit::toneColor(palette, kit::Tone::secondary) : kit::colors::teal);
 
     int x = checkBoxRect(rect, depth).right() + 1 + gap;
-    painter->drawPixmap(QRect(x, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize),
-                        directory ? m_folder : m_file);
+    (directory ? m_folder : m_file).paint(painter, QRect(x, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize));
     x += iconSize + gap;
 
     const QString tag = index.data(PickerListModel::TagRole).toString();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QFont>
-#include <QPixmap>
+#include <QIcon>
 #include <QStyledItemDelegate>
 
 class QListView;
@@ -52,8 +52,8 @@ private:
     // Drawn on every row: made once.
     QFont m_body;
     QFont m_caption;
-    QPixmap m_folder;
-    QPixmap m_file;
+    QIcon m_folder;
+    QIcon m_file;
 };
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorRules.h"
 #include "model/DownloadSelection.h"
 #include "model/Profile.h"
 
@@ -43,7 +44,7 @@ class SymbolView;
 // the reactions connected, so opening a stored profile changes nothing in
 // its draft (a port such as 2121 and its selections stay).
 //
-// objectNames:
+// objectNames (the window itself: "profileEditor"):
 //   editorTitle                          "New sync profile" / "Edit sync profile"
 //   editorForm                           the scrolling form (QScrollArea)
 //   editorName, editorHost, editorProtocol (QComboBox), editorPort,
@@ -89,13 +90,13 @@ public:
     bool startOnSave() const { return m_startOnSave; }
     bool downloadFirst() const { return m_downloadFirst; }
     // The picker while one is shown.
-    RemoteDownloadPicker *picker() const { return m_picker; }
+    RemoteDownloadPicker *picker() const;
     // The default button's title as shown ("&" written "&&").
     QString saveButtonTitle() const;
 
     // The buttons' operations.
-    void chooseSyncFiles() { openPicker(true); }
-    void chooseDownloadFiles() { openPicker(false); }
+    void chooseSyncFiles() { openPicker(editor::PickerMode::syncContents); }
+    void chooseDownloadFiles() { openPicker(editor::PickerMode::initialDownload); }
     void testConnection();
     void save();
 
@@ -109,6 +110,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -123,8 +125,8 @@ private:
     void protocolChanged(int index);
     void downloadFirstChanged(bool on);
     void chooseFolder();
-    void openPicker(bool forSync);
-    void applyPicked(bool forSync, const DownloadSelection &selection);
+    void openPicker(editor::PickerMode mode);
+    void applyPicked(editor::PickerMode mode, const DownloadSelection &selection);
     void showProblem(const QString &text);
     void finishSave(bool saved, const QString &error);
     void refresh();

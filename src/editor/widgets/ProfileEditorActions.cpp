@@ -19,6 +19,11 @@
 
 namespace corvane {
 
+RemoteDownloadPicker *ProfileEditor::picker() const
+{
+    return m_picker.data();
+}
+
 QString ProfileEditor::saveButtonTitle() const
 {
     return editor::saveButtonTitle({m_busy, m_downloadFirst, m_startOnSave, m_original.has_value()},
@@ -32,13 +37,15 @@ void ProfileEditor::showProblem(const QString &text)
     refresh();
 }
 
-void ProfileEditor::openPicker(bool forSync)
+void ProfileEditor::openPicker(editor::PickerMode mode)
 {
-    if (m_picker)
+    // One picker at a time; one that has closed may still await deletion.
+    if (m_picker && m_picker->isVisible())
         return;
     Profile copy = m_draft;
     copy.needsDownload = false;
     m_message.reset();
+    const bool forSync = mode == editor::PickerMode::syncContents;
     m_browsingForSync = forSync;
     try {
         m_browsingProfile = copy.validated();
@@ -50,17 +57,17 @@ void ProfileEditor::openPicker(bool forSync)
 
     auto *picker = new RemoteDownloadPicker(
         *m_browsingProfile, m_ui->password->text(),
-        editor::pickerStartSelection(m_draft, m_original.has_value(), forSync), forSync,
-        [this, forSync](const DownloadSelection &selection) { applyPicked(forSync, selection); }, this);
+        editor::pickerStartSelection(m_draft, m_original, mode), forSync,
+        [this, mode](const DownloadSelection &selection) { applyPicked(mode, selection); }, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QDialog::finished, this, [this] { m_browsingProfile.reset(); });
     m_picker = picker;
     picker->open();
 }
 
-void ProfileEditor::applyPicked(bool forSync, const DownloadSelection &selection)
+void ProfileEditor::applyPicked(editor::PickerMode mode, const DownloadSelection &selection)
 {
-    const bool downloadFirst = editor::applyPickedSelection(m_draft, m_original, forSync, selection, m_downloadFirst);
+    const bool downloadFirst = editor::applyPickedSelection(m_draft, m_original, mode, selection, m_downloadFirst);
     // The draft already holds an initial-download selection, so turning the
     // switch on here opens no second picker.
     m_ui->downloadFirst->setChecked(downloadFirst);
@@ -169,7 +176,8 @@ void ProfileEditor::finishSave(bool saved, const QString &error)
     }
     refresh();
     Q_EMIT saveFinished(saved);
-    if (saved)
+    // A window that was closed while its save ran has already said so.
+    if (saved && isVisible())
         accept();
 }
 

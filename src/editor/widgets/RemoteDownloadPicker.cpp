@@ -199,6 +199,14 @@ void RemoteDownloadPicker::showEvent(QShowEvent *event)
         beginShowing();
 }
 
+void RemoteDownloadPicker::hideEvent(QHideEvent *event)
+{
+    // Hidden without done() (its window closing around it): the showing
+    // ends all the same.
+    endShowing();
+    QDialog::hideEvent(event);
+}
+
 void RemoteDownloadPicker::beginShowing()
 {
     m_needsFreshShowing = false;
@@ -292,13 +300,18 @@ void RemoteDownloadPicker::confirm()
 
 void RemoteDownloadPicker::done(int result)
 {
+    endShowing();
+    QDialog::done(result);
+}
+
+void RemoteDownloadPicker::endShowing()
+{
     // However the window closes, its listings stop; a cancelled listing
     // stores nothing. The next showing starts afresh.
     if (m_browser)
         m_browser->cancel();
     m_spinner.stop();
     m_needsFreshShowing = true;
-    QDialog::done(result);
 }
 
 bool RemoteDownloadPicker::eventFilter(QObject *watched, QEvent *event)

@@ -32,7 +32,7 @@ class RemoteBrowserModel;
 // selection until the user confirms, when apply receives it. However the
 // window closes, the listings still under way are cancelled.
 //
-// objectNames:
+// objectNames (the window itself: "remoteDownloadPicker"):
 //   pickerTitle, pickerSubtitle, pickerHelp   the header and help text
 //   pickerSelectAll, pickerSelectNone         the toolbar's buttons
 //   pickerConnecting                          "Connecting…" with its indicator
@@ -61,11 +61,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
     void beginShowing();
+    void endShowing();
     void browserChanged();
     void syncErrorLines();
     void refreshControls();
