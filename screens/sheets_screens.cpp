@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -53,16 +52,14 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const QString folder = outputFolder(application.arguments());
 
-    // The demo's sample profile, paused, in a store of this run's own.
+    // The demo's sample profile, paused, in a store of this run's own: a
+    // stored profile whose password the session holds, so the editor reads it.
     QTemporaryDir store;
     Profile sample = AppModel(true).profiles().first();
     sample.enabled = false;
-    sample.localFolder = QDir::homePath() + QStringLiteral("/Projects/website");
-    QDir().mkpath(sample.localFolder);
-    const QString password = QStringLiteral("sample password");
-    Application app(false, StateStore(store.path()), {{sample.id, password}});
+    StateStore(store.path()).save(SavedState{{sample}, {}, std::nullopt});
+    Application app(false, StateStore(store.path()), {{sample.id, QStringLiteral("sample password")}});
     AppModel &model = app.model();
-    model.save(sample, password);
     MainWindow &window = app.window();
     SheetPresenter &presenter = app.sheets();
     app.show();

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QFile>
@@ -76,12 +78,16 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
     }
 
-    // "Quit Corvane" from the File menu's shortcut, then the process's end.
+    // "Quit Corvane" from the File menu, then the process's end.
     void quit()
     {
+        QMenuBar *bar = window().menuBar();
+        QMenu *file = child<QMenu>(&window(), "fileMenu");
         QAction *quitAction = child<QAction>(&window(), "quitAction");
-        QVERIFY(quitAction);
-        quitAction->trigger();
+        QVERIFY(file && quitAction);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(quitAction).center());
         QVERIFY(!m_app->model().running(m_id));
         m_app.reset();
     }
@@ -236,9 +242,7 @@ private Q_SLOTS:
     void removingTheProfileKeepsEveryFile()
     {
         QVERIFY(m_app);
-        QAction *remove = child<QAction>(&window(), "removeProfileAction");
-        QVERIFY(remove);
-        remove->trigger();
+        click(child<QWidget>(&window(), "removeProfileActionButton"));
         QMessageBox *confirmation = nullptr;
         QTRY_VERIFY((confirmation = window().findChild<QMessageBox *>(QStringLiteral("removeConfirmation")))
                     && confirmation->isVisible());
