@@ -353,6 +353,36 @@ private Q_SLOTS:
         QCOMPARE(open.applied, 0);
     }
 
+    void minimisingAndRestoringKeepsTheShowing()
+    {
+        OpenPicker open(profile(), std::nullopt, false);
+        QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
+        const QString file = QStringLiteral("existing.txt");
+        clickCheckBox(open.tree(), open.row(file));
+        clickDisclosure(open.tree(), open.row(QStringLiteral("slow")));
+        QTRY_VERIFY_WITH_TIMEOUT(runningCurls() > 0, listingTimeout);
+        const RemoteBrowserModel *browser = open.picker->browser();
+        const DownloadSelection ticked = open.picker->selection();
+        QCOMPARE(ticked.mark(RelativePath(file)), Mark::all);
+
+        open.picker->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(100);
+        open.picker->setWindowState(Qt::WindowNoState);
+        QVERIFY(open.picker->isVisible());
+        // The same browser, its listing of the root and the one under way,
+        // and the user's ticks.
+        QVERIFY(open.picker->browser() == browser);
+        QVERIFY(open.listed(QString()));
+        QVERIFY(open.browser().expanded().contains(QStringLiteral("slow")));
+        QVERIFY(open.browser().loading().contains(QStringLiteral("slow")));
+        QVERIFY(runningCurls() > 0);
+        QCOMPARE(open.picker->selection(), ticked);
+        QCOMPARE(open.summary(), ticked.summary());
+        QVERIFY(open.button("pickerConfirm")->isEnabled());
+        open.picker->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(runningCurls() == 0, 5000);
+    }
+
     void closingCancelsTheListingsUnderWay()
     {
         OpenPicker open(profile(), std::nullopt, false);

@@ -195,15 +195,19 @@ void RemoteDownloadPicker::buildWindow()
 void RemoteDownloadPicker::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_needsFreshShowing)
+    // A spontaneous show is the window system giving a minimised window
+    // back: the same showing goes on.
+    if (!event->spontaneous() && m_needsFreshShowing)
         beginShowing();
 }
 
 void RemoteDownloadPicker::hideEvent(QHideEvent *event)
 {
     // Hidden without done() (its window closing around it): the showing
-    // ends all the same.
-    endShowing();
+    // ends all the same. A spontaneous hide (minimised) ends nothing: the
+    // ticks and the listings under way stay.
+    if (!event->spontaneous())
+        endShowing();
     QDialog::hideEvent(event);
 }
 
