@@ -424,6 +424,30 @@ private Q_SLOTS:
         QVERIFY(m_model->profiles().isEmpty());
     }
 
+    void minimisingDuringASlowTestLetsItRun()
+    {
+        OpenEditor open(*m_model, fixtureProfile(QStringLiteral("/site/slow"), localFolder()), std::nullopt);
+        open.field("editorPassword")->setText(fixturePassword());
+        QSignalSpy finished(open.editor.data(), &ProfileEditor::testFinished);
+        open.click("editorTest");
+        QTRY_VERIFY_WITH_TIMEOUT(runningCurls() > 0, serverTimeout);
+
+        open.editor->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(100);
+        open.editor->setWindowState(Qt::WindowNoState);
+        QVERIFY(open.editor->isVisible());
+        // A cancelled curl would end and report within this wait.
+        QTest::qWait(500);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(open.editor->testBusy());
+        QVERIFY(runningCurls() > 0);
+        QCOMPARE(open.status(), QString());
+        QCOMPARE(open.button("editorTest")->text(), QStringLiteral("Testing…"));
+
+        open.click("editorCancel");
+        QTRY_VERIFY_WITH_TIMEOUT(runningCurls() == 0, 5000);
+    }
+
     void aFullSaveThroughTheModel()
     {
         // The chooser hands back a path through a symbolic link; the editor

@@ -162,8 +162,9 @@ void ProfileEditor::showEvent(QShowEvent *event)
 
 void ProfileEditor::hideEvent(QHideEvent *event)
 {
-    // The window disappearing stops a running connection test.
-    if (m_control)
+    // The window disappearing stops a running connection test; being
+    // minimised (a spontaneous hide) does not.
+    if (!event->spontaneous() && m_control)
         m_control->cancel();
     QDialog::hideEvent(event);
 }
