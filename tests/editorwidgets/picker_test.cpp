@@ -10,6 +10,7 @@
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "kit/Icons.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -197,6 +198,34 @@ private Q_SLOTS:
         QCOMPARE(open.picker->selection().mark(RelativePath(file)), Mark::none);
         QTest::keyClick(open.tree(), Qt::Key_Space);
         QCOMPARE(open.picker->selection().mark(RelativePath(file)), Mark::all);
+    }
+
+    void screenReadersGetTheLabelsOfBothButtons()
+    {
+        OpenPicker open(profile(), std::nullopt, false);
+        QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
+        const QString folder = QStringLiteral("nested folder");
+        const QString file = QStringLiteral("nested folder/keep.txt");
+        const auto read = [&](const QString &path, QAccessible::Text text) {
+            QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(open.tree());
+            QAccessibleInterface *cell = tree->tableInterface()->cellAt(open.lines().lineOfRow(path), 0);
+            return cell ? cell->text(text) : QStringLiteral("(no cell)");
+        };
+        QCOMPARE(read(folder, QAccessible::Name), QStringLiteral("Select nested folder"));
+        QCOMPARE(read(folder, QAccessible::Description), QStringLiteral("Not selected. Expand nested folder"));
+
+        clickDisclosure(open.tree(), open.row(folder));
+        QTRY_VERIFY_WITH_TIMEOUT(open.listed(folder), listingTimeout);
+        clickCheckBox(open.tree(), open.row(file));
+        // A nested file is named by its path; the folder's disclosure by its name.
+        QCOMPARE(read(file, QAccessible::Name), QStringLiteral("Deselect nested folder/keep.txt"));
+        QCOMPARE(read(file, QAccessible::Description), QStringLiteral("Selected"));
+        QCOMPARE(read(folder, QAccessible::Description), QStringLiteral("Partially selected. Collapse nested folder"));
+        const QModelIndex env = open.row(QStringLiteral(".env"));
+        QCOMPARE(env.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Select .env"));
+        QCOMPARE(env.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Excluded"));
+        // The painted name stays the bare name.
+        QCOMPARE(open.row(file).data(Qt::DisplayRole).toString(), QStringLiteral("keep.txt"));
     }
 
     void anExcludedRowIsDisabledAndTaggedExcluded()

@@ -89,7 +89,8 @@ void PickerListModel::selectionChanged()
 {
     if (!m_lines.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_lines.size() - 1)), {MarkRole, CheckSymbolRole, CheckLabelRole,
-                                                                       CheckValueRole});
+                                                                       CheckValueRole, Qt::AccessibleTextRole,
+                                                                       Qt::AccessibleDescriptionRole});
 }
 
 int PickerListModel::rowCount(const QModelIndex &parent) const
@@ -135,9 +136,31 @@ QVariant PickerListModel::data(const QModelIndex &index, int role) const
     const bool isExcluded = excluded(line);
     const Mark mark = m_selection.mark(RelativePath(row.path));
     const bool expanded = m_browser.expanded().contains(RelativePath(row.path));
+    const auto checkValue = [&] {
+        if (isExcluded)
+            return QStringLiteral("Excluded");
+        switch (mark) {
+        case Mark::all: return QStringLiteral("Selected");
+        case Mark::partial: return QStringLiteral("Partially selected");
+        case Mark::none: break;
+        }
+        return QStringLiteral("Not selected");
+    };
+    const auto checkLabel = [&] {
+        return (mark == Mark::all ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + row.path;
+    };
+    const auto disclosureLabel = [&] {
+        if (!row.entry.directory)
+            return QString();
+        return (expanded ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + row.entry.name;
+    };
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return row.entry.name;
+    case Qt::DisplayRole: return row.entry.name;
+    // A screen reader reads the line as its check box, then the box's state
+    // and, for a folder, what its disclosure button does.
+    case Qt::AccessibleTextRole: return checkLabel();
+    case Qt::AccessibleDescriptionRole:
+        return row.entry.directory ? checkValue() + QStringLiteral(". ") + disclosureLabel() : checkValue();
     case DirectoryRole: return row.entry.directory;
     case LocalOnlyRole: return row.entry.localOnly;
     case ExcludedRole: return isExcluded;
@@ -151,22 +174,9 @@ QVariant PickerListModel::data(const QModelIndex &index, int role) const
         if (isExcluded || mark == Mark::none)
             return QStringLiteral("square");
         return mark == Mark::all ? QStringLiteral("checkmark.square.fill") : QStringLiteral("minus.square.fill");
-    case CheckLabelRole:
-        return (mark == Mark::all ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + row.path;
-    case Qt::AccessibleDescriptionRole:
-    case CheckValueRole:
-        if (isExcluded)
-            return QStringLiteral("Excluded");
-        switch (mark) {
-        case Mark::all: return QStringLiteral("Selected");
-        case Mark::partial: return QStringLiteral("Partially selected");
-        case Mark::none: return QStringLiteral("Not selected");
-        }
-        return {};
-    case DisclosureLabelRole:
-        if (!row.entry.directory)
-            return QString();
-        return (expanded ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + row.entry.name;
+    case CheckLabelRole: return checkLabel();
+    case CheckValueRole: return checkValue();
+    case DisclosureLabelRole: return disclosureLabel();
     default: return {};
     }
 }

@@ -21,6 +21,10 @@ class RemoteBrowserModel;
 // hands to the view as the rows that were inserted and removed, so the view
 // keeps its scroll position and builds only the lines it shows. Exclusion
 // and the selection's mark are read when a line is drawn.
+//
+// For screen readers a row's Qt::AccessibleTextRole is its check box's label
+// ("Select <path>"), its Qt::AccessibleDescriptionRole the box's value and,
+// for a folder, the disclosure button's label ("Not selected. Expand <name>").
 class PickerListModel final : public QAbstractListModel {
     Q_OBJECT
 
