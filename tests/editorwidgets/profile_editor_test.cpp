@@ -12,6 +12,7 @@
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
+#include "model/SavedState.h"
 #include "model/StateStore.h"
 
 #include <QCheckBox>
@@ -347,6 +348,49 @@ private Q_SLOTS:
         QVERIFY(!open.editor->picker());
         QVERIFY(open.editor->isVisible());
         QVERIFY(m_model->profiles().isEmpty());
+    }
+
+    void anOwedDownloadWithoutSelectionPassesTestAndPickers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Test connection") << "editorTest";
+        QTest::newRow("Edit sync contents") << "editorEditSyncContents";
+        QTest::newRow("Choose files and folders") << "editorChooseDownload";
+    }
+
+    void anOwedDownloadWithoutSelectionPassesTestAndPickers()
+    {
+        QFETCH(QString, button);
+        Profile stored = storedProfile();
+        stored.port = environment("FTP_FIXTURE_PORT").toLongLong();
+        stored.needsDownload = true;
+        stored.initialDownloadSelection.reset();
+        stored.syncSelection.reset();
+        // The model saves no such profile; an older saved state may hold one.
+        StateStore(storeFolder()).save(SavedState{{stored}, {}, std::nullopt});
+        m_model->shutdown();
+        m_model = std::make_unique<AppModel>(false, StateStore(storeFolder()),
+                                             QMap<QUuid, QString>{{stored.id, fixturePassword()}});
+        QCOMPARE(m_model->profiles().size(), 1);
+        stored = *m_model->profile(stored.id);
+        QVERIFY(stored.requiresDownloadSelection());
+        OpenEditor open(*m_model, stored, stored);
+        QVERIFY(open.editor->downloadFirst());
+        QSignalSpy tested(open.editor.data(), &ProfileEditor::testFinished);
+        open.click(button.toLatin1().constData());
+        if (button == QStringLiteral("editorTest")) {
+            QVERIFY(open.editor->testBusy());
+            QTRY_COMPARE_WITH_TIMEOUT(tested.size(), 1, serverTimeout);
+            QVERIFY(open.editor->testOK());
+            QVERIFY(open.status().startsWith(QStringLiteral("Connected.")));
+        } else {
+            QVERIFY(open.editor->picker());
+            QCOMPARE(open.editor->picker()->syncMode(), button == QStringLiteral("editorEditSyncContents"));
+            QCOMPARE(open.status(), QString());
+            open.editor->picker()->reject();
+        }
+        QVERIFY(!open.status().contains(QStringLiteral("initial download")));
+        QCOMPARE(open.editor->draft(), stored);
     }
 
     void theConnectionTestAgainstTheFixture()
