@@ -128,6 +128,8 @@ private:
     void openPicker(editor::PickerMode mode);
     void applyPicked(editor::PickerMode mode, const DownloadSelection &selection);
     void showProblem(const QString &text);
+    // The copy validated, or none after showing why it fails.
+    std::optional<Profile> validatedOrShowProblem(const Profile &copy);
     void finishSave(bool saved, const QString &error);
     void refresh();
 

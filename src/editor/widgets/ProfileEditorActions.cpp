@@ -37,6 +37,16 @@ void ProfileEditor::showProblem(const QString &text)
     refresh();
 }
 
+std::optional<Profile> ProfileEditor::validatedOrShowProblem(const Profile &copy)
+{
+    try {
+        return copy.validated();
+    } catch (const std::exception &error) {
+        showProblem(localizedDescription(error));
+        return std::nullopt;
+    }
+}
+
 void ProfileEditor::openPicker(editor::PickerMode mode)
 {
     // One picker at a time; one that has closed may still await deletion.
@@ -47,12 +57,9 @@ void ProfileEditor::openPicker(editor::PickerMode mode)
     m_message.reset();
     const bool forSync = mode == editor::PickerMode::syncContents;
     m_browsingForSync = forSync;
-    try {
-        m_browsingProfile = copy.validated();
-    } catch (const std::exception &error) {
-        showProblem(localizedDescription(error));
+    m_browsingProfile = validatedOrShowProblem(copy);
+    if (!m_browsingProfile)
         return;
-    }
     refresh();
 
     auto *picker = new RemoteDownloadPicker(
@@ -81,13 +88,10 @@ void ProfileEditor::testConnection()
         return;
     Profile copy = m_draft;
     copy.needsDownload = false;
-    Profile validated;
-    try {
-        validated = copy.validated();
-    } catch (const std::exception &error) {
-        showProblem(localizedDescription(error));
+    const std::optional<Profile> checked = validatedOrShowProblem(copy);
+    if (!checked)
         return;
-    }
+    const Profile &validated = *checked;
     const QString password = m_ui->password->text();
     m_control = std::make_shared<TransferControl>();
     m_testBusy = true;
@@ -123,13 +127,10 @@ void ProfileEditor::save()
         chooseDownloadFiles();
         return;
     }
-    Profile validated;
-    try {
-        validated = copy.validated();
-    } catch (const std::exception &error) {
-        showProblem(localizedDescription(error));
+    const std::optional<Profile> checked = validatedOrShowProblem(copy);
+    if (!checked)
         return;
-    }
+    const Profile &validated = *checked;
     const bool freshBaseline = editor::needsFreshBaseline(m_original, validated);
     const QString password = m_ui->password->text();
     m_busy = true;
