@@ -12,7 +12,7 @@ export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$root/build-release}
 export CORVANE_BUILD_TYPE=${CORVANE_BUILD_TYPE:-Release}
 
 # Benchmarks that need the FTP fixture.
-with_server=" upload compare "
+with_server=" upload compare download "
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
