@@ -149,9 +149,16 @@ private:
         const FTPTransport::Report report = [this](const QString &line) {
             post(WorkerEvent::activity(line, false));
         };
-        const FTPTransport::Installed installed = [this](const QString &path, const Fingerprint &fingerprint) {
-            m_baseline[RelativePath(path)] = fingerprint;
+        // What an attempt installs joins the baseline when the attempt ends,
+        // in one step rather than one insertion per file.
+        std::vector<Baseline::value_type> downloaded;
+        const FTPTransport::Installed installed = [&](const QString &path, const Fingerprint &fingerprint) {
+            downloaded.emplace_back(RelativePath(path), fingerprint);
             post(WorkerEvent::downloaded(path, fingerprint));
+        };
+        const auto addDownloaded = [&] {
+            m_baseline.insertOrAssign(std::move(downloaded));
+            downloaded.clear();
         };
 
         RetryDelay delay;
@@ -161,10 +168,12 @@ private:
                 send(WorkerEvent::status(QStringLiteral("Downloading"),
                                          QStringLiteral("Copying server files into your local folder…"), 0));
                 m_transport.downloadTree(QString(), 0, report, installed);
+                addDownloaded();
                 m_control->check();
             } catch (const CancellationError &) {
                 throw;
             } catch (const std::exception &error) {
+                addDownloaded();
                 retryAfter(error, QStringLiteral("Retrying download"), delay);
                 continue;
             }
@@ -260,8 +269,14 @@ private:
         });
         if (vanished.empty())
             return;
-        for (const RelativePath &path : vanished)
-            m_baseline.erase(path);
+        // Both lists are in path order: one walk removes them all.
+        auto next = vanished.cbegin();
+        m_baseline.erase_if([&](const Baseline::value_type &entry) {
+            if (next == vanished.cend() || !(*next == entry.first))
+                return false;
+            ++next;
+            return true;
+        });
         send(WorkerEvent::baseline(m_baseline));
     }
 

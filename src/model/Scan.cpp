@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -97,7 +98,7 @@ public:
         if (!root.isOpen())
             throw SyncError::message(QStringLiteral("Cannot read the local folder."));
         list(root);
-        return std::move(m_result);
+        return Baseline::fromEntries(std::move(m_result), Baseline::Equal::keepFirst);
     }
 
 private:
@@ -163,7 +164,7 @@ private:
         if (!haveInfo)
             readInfo(folderFd, name, info);
         if (S_ISREG(info.st_mode))
-            m_result.emplace_hint(m_result.end(), currentPath(), Fingerprint::fromStat(info));
+            m_result.emplace_back(currentPath(), Fingerprint::fromStat(info));
     }
 
     void readInfo(int folderFd, const char *name, struct stat &info) const
@@ -206,7 +207,7 @@ private:
     QString m_root;
     testhooks::ScanFolderHook m_hook;
     std::string m_path; // the current item's relative path, UTF-8
-    Baseline m_result;
+    std::vector<Baseline::value_type> m_result; // in the order found
 };
 
 } // namespace
