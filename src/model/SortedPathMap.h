@@ -45,21 +45,10 @@ public:
     // The map of entries given in any order.
     static SortedPathMap fromEntries(std::vector<value_type> entries, Equal equal = Equal::assignLast)
     {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const value_type &a, const value_type &b) { return a.first < b.first; });
-        auto kept = entries.begin();
-        for (auto entry = entries.begin(); entry != entries.end();) {
-            auto last = entry;
-            while (std::next(last) != entries.end() && std::next(last)->first == entry->first)
-                ++last;
-            if (equal == Equal::assignLast && last != entry)
-                entry->second = std::move(last->second);
-            if (kept != entry)
-                *kept = std::move(*entry);
-            ++kept;
-            entry = std::next(last);
-        }
-        entries.erase(kept, entries.end());
+        // Entries already in order, each path once (as a scan gives them), stay where they are.
+        const auto outOfOrder = [](const value_type &a, const value_type &b) { return !(a.first < b.first); };
+        if (std::adjacent_find(entries.begin(), entries.end(), outOfOrder) != entries.end())
+            sortEntries(entries, equal);
         if (entries.capacity() > entries.size() + entries.size() / 4)
             entries.shrink_to_fit();
         SortedPathMap map;
@@ -175,6 +164,25 @@ public:
     }
 
 private:
+    static void sortEntries(std::vector<value_type> &entries, Equal equal)
+    {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const value_type &a, const value_type &b) { return a.first < b.first; });
+        auto kept = entries.begin();
+        for (auto entry = entries.begin(); entry != entries.end();) {
+            auto last = entry;
+            while (std::next(last) != entries.end() && std::next(last)->first == entry->first)
+                ++last;
+            if (equal == Equal::assignLast && last != entry)
+                entry->second = std::move(last->second);
+            if (kept != entry)
+                *kept = std::move(*entry);
+            ++kept;
+            entry = std::next(last);
+        }
+        entries.erase(kept, entries.end());
+    }
+
     const_iterator lowerBound(const RelativePath &path) const
     {
         return std::lower_bound(begin(), end(), path,
