@@ -111,7 +111,8 @@ void writeNested(JsonWriter &out, const QMap<QString, SortedPathMap<Value>> &map
                 __builtin_prefetch(reinterpret_cast<const void *>(ahead));
                 __builtin_prefetch(reinterpret_cast<const void *>(ahead + 64));
             }
-            const auto &[relative, value] = first[i];
+            const RelativePath &relative = first[i].first;
+            const Value &value = first[i].second;
             out.key(relative.text());
             write(value, [&] { return entryPath(path, profile.key(), relative); });
         }
