@@ -3,7 +3,10 @@
 // CPU: the CPU time (user + system) of one SyncWorker watching a folder of
 // 10,000 and of 50,000 unchanged files, against
 // `find DIR -type f -printf '%s %T@ %i %P\n'` run over the same folder with
-// a 2-second pause after each run, for the same 30 seconds.
+// a 2-second pause after each run. The two sides take turns in several
+// samples of the same length (worker first in one round, find first in the
+// next), so that a busy spell of the machine falls on both alike; the ratio
+// is that of the sums.
 //
 // Memory: the resident memory (VmRSS, the highest of samples taken every
 // 100 ms while the worker watches) of a process that holds the state as the
@@ -48,8 +51,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kFilesPerFolder = 100;
-constexpr auto kSample = 30s;
-constexpr int kRounds = 1;
+constexpr auto kSample = 10s;
+constexpr int kRounds = 4;
 constexpr auto kMemoryWatch = 10s;
 constexpr double kCpuTarget = 1.5;
 constexpr double kMemoryTargetKiB = 0.35;
@@ -213,8 +216,13 @@ bool compareCpu(int count)
     for (int round = 0; round < kRounds; ++round) {
         WorkerSample w;
         FindSample f;
-        w = watch(watched.profile, baseline, sample);
-        f = findLoop(watched.profile.localFolder, sample);
+        if (round % 2 == 0) {
+            w = watch(watched.profile, baseline, sample);
+            f = findLoop(watched.profile.localFolder, sample);
+        } else {
+            f = findLoop(watched.profile.localFolder, sample);
+            w = watch(watched.profile, baseline, sample);
+        }
         worker.cpu += w.cpu;
         worker.passes += w.passes;
         worker.otherEvents += w.otherEvents;
@@ -273,8 +281,8 @@ int main(int argc, char **argv)
         if (arguments.size() == 3 && arguments[1] == QLatin1String("--memory"))
             return measureMemory(arguments[2].toInt());
 
-        std::printf("Idle folder, %lld s each: one watch worker against find every 2 s\n",
-                    static_cast<long long>(kSample.count()));
+        std::printf("Idle folder: one watch worker against find every 2 s, %d alternating samples of %lld s each\n",
+                    kRounds, static_cast<long long>(kSample.count()));
         bool quiet = true;
         for (const int count : {10'000, 50'000})
             quiet = compareCpu(count) && quiet;
