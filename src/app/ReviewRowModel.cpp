@@ -49,7 +49,7 @@ bool ReviewRowModel::setReview(const RemoteReview &review)
         const bool offeredBefore = sameProfile
             && std::any_of(m_review.changes.cbegin(), m_review.changes.cend(),
                            [&](const RemoteChange &old) { return RelativePath(old.path) == RelativePath(change.path); });
-        if (offeredBefore ? m_ticked.contains(change.path) : !change.bothChanged)
+        if (offeredBefore ? m_ticked.contains(change.path) : (!sameProfile && !change.bothChanged))
             ticked.insert(change.path);
     }
     beginResetModel();

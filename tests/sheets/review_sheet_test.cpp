@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
 
         // A new version of the same profile's review keeps the sheet and the
-        // ticks of what it still offers; a newly offered path starts ticked.
+        // ticks of what it still offers; a newly offered path starts unticked.
         RemoteReview replaced = *at.scene.model().presentedReview();
         replaced.changes.removeAt(1); // b.txt
         RemoteChange added = replaced.changes.first();
@@ -113,8 +113,9 @@ private Q_SLOTS:
         replaced.changes.append(added);
         at.scene.model().setPresentedReview(replaced);
         QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
-        QCOMPARE(tickedBoxes(sheet), (QStringList{QStringLiteral("Download c.txt"), QStringLiteral("Download d.txt")}));
-        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
+        QCOMPARE(tickedBoxes(sheet), QStringList{QStringLiteral("Download c.txt")});
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("1 of 3 selected"));
+        QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 1 && start watching"));
 
         // Another profile's review replaces the sheet.
         RemoteReview other = replaced;
