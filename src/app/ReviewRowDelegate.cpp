@@ -40,8 +40,6 @@ int textLeft(const QStyleOptionViewItem &option)
     return option.rect.left() + margin + boxSize(option).width() + margin;
 }
 
-const QString warningText = QStringLiteral("Also changed locally since the last sync");
-
 } // namespace
 
 QRect ReviewRowDelegate::checkBoxRect(const QStyleOptionViewItem &option)
@@ -111,7 +109,7 @@ void ReviewRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         kit::symbolIcon(QStringLiteral("exclamationmark.triangle")).paint(painter, QRect(left, y, icon, icon));
         painter->setPen(kit::colors::orange);
         painter->drawText(QRect(left + icon + warningIconGap, y, width - icon - warningIconGap, icon),
-                          Qt::AlignLeft | Qt::AlignVCenter, warningText);
+                          Qt::AlignLeft | Qt::AlignVCenter, ReviewRowModel::bothChangedText);
     }
 
     painter->setPen(kit::withAlpha(text, 0.12));

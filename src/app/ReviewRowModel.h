@@ -21,6 +21,9 @@ public:
         serverDateRole,              // "Server: " and the server's date
         bothChangedRole,             // bool: also changed locally since the last sync
     };
+    // Qt::AccessibleDescriptionRole holds the lines below the path as text:
+    // the two dates and, for a file also changed locally, bothChangedText.
+    static const QString bothChangedText;
 
     explicit ReviewRowModel(QObject *parent = nullptr);
 

@@ -82,6 +82,14 @@ private Q_SLOTS:
         QVERIFY(!list->model()->index(0, 0).data(ReviewRowModel::bothChangedRole).toBool());
         QVERIFY(list->model()->index(0, 0).data(ReviewRowModel::localDateRole).toString().startsWith(QStringLiteral("Local: ")));
         QVERIFY(list->model()->index(0, 0).data(ReviewRowModel::serverDateRole).toString().startsWith(QStringLiteral("Server: ")));
+        // What the row paints below the path is also its accessible description.
+        const QStringList bothChanged = list->model()->index(2, 0).data(Qt::AccessibleDescriptionRole).toString().split(u'\n');
+        QCOMPARE(bothChanged.size(), 3);
+        QVERIFY(bothChanged.at(0).startsWith(QStringLiteral("Local: ")));
+        QCOMPARE(bothChanged.at(0), list->model()->index(2, 0).data(ReviewRowModel::localDateRole).toString());
+        QCOMPARE(bothChanged.at(1), list->model()->index(2, 0).data(ReviewRowModel::serverDateRole).toString());
+        QCOMPARE(bothChanged.at(2), QStringLiteral("Also changed locally since the last sync"));
+        QVERIFY(!list->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("Also changed")));
         QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
         QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 2 && start watching"));
 
