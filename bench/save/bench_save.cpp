@@ -1,11 +1,13 @@
 // How long saving the state takes (encoding it and replacing "profiles.json")
 // against writing the same bytes to a new file and renaming it over the old
-// one. The state holds one profile whose baseline has 1,000, 10,000 and
-// 100,000 entries; each size is measured without recorded server dates and
-// with one for every path, as after a full upload.
+// one. The state holds one profile whose baseline is a real scan of a site
+// of 1,000, 10,000, 100,000 and 300,000 files (folders of 100 files); each
+// size is measured without recorded server dates and with one for every
+// path, as after a full upload.
 
 #include "model/Errors.h"
 #include "model/SavedState.h"
+#include "model/Scan.h"
 #include "model/StateStore.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,33 +29,48 @@ namespace {
 
 constexpr int kRounds = 11;
 
-SavedState makeState(int entries, bool withDates)
+void check(bool ok, const QString &what)
 {
-    Profile profile;
-    profile.name = QStringLiteral("Benchmark");
-    profile.host = QStringLiteral("ftp.example.com");
-    profile.username = QStringLiteral("user");
-    profile.localFolder = QStringLiteral("/home/user/site");
+    if (!ok)
+        throw SystemError::fromErrno(errno, what);
+}
 
-    Baseline baseline;
-    RemoteDates dates;
-    // Paths of a site of folders of 100 files; fingerprints as a scan of
-    // files on a file system with nanosecond times gives them.
+// A site of folders of 100 files, group-NNN/folder-N/file-NNN.html, each
+// with a little content of its own.
+void populate(const QString &root, int entries)
+{
+    const QByteArray base = QFile::encodeName(root);
     for (int i = 0; i < entries; ++i) {
-        const QString path = QStringLiteral("group-%1/folder-%2/file-%3.html")
-                                 .arg(i / 1000, 3, 10, QLatin1Char('0'))
-                                 .arg(i / 100 % 10)
-                                 .arg(i % 100, 3, 10, QLatin1Char('0'));
-        baseline.emplace(path, Fingerprint{int64_t(1000 + i % 5000), 1'700'000'000.123456789 + i * 0.731,
-                                           uint64_t(3'000'000 + i)});
-        dates.emplace(path, 721'692'800.0 + i);
+        const QByteArray group = base + "/group-" + QByteArray::number(i / 1000).rightJustified(3, '0');
+        const QByteArray folder = group + "/folder-" + QByteArray::number(i / 100 % 10);
+        if (i % 1000 == 0)
+            check(::mkdir(group.constData(), 0755) == 0, QStringLiteral("mkdir"));
+        if (i % 100 == 0)
+            check(::mkdir(folder.constData(), 0755) == 0, QStringLiteral("mkdir"));
+        const QByteArray path = folder + "/file-" + QByteArray::number(i % 100).rightJustified(3, '0') + ".html";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        check(fd >= 0, QStringLiteral("open"));
+        const QByteArray content = QByteArray(size_t(i % 5000), 'x');
+        const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+        ::close(fd);
+        check(written, QStringLiteral("write"));
     }
+}
+
+SavedState makeState(const Profile &profile, const Baseline &baseline, bool withDates)
+{
     const QString id = uuidText(profile.id);
     SavedState state;
     state.profiles.append(profile);
     state.baselines.insert(id, baseline);
-    if (withDates)
+    if (withDates) {
+        // In path order, the order in which uploads record them.
+        RemoteDates dates;
+        int i = 0;
+        for (const auto &entry : baseline)
+            dates.emplace(entry.first, 721'692'800.0 + i++ * 1.5);
         state.remoteDates = QMap<QString, RemoteDates>{{id, dates}};
+    }
     return state;
 }
 
@@ -109,13 +127,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void benchmark(int entries, bool withDates)
+void benchmark(const SavedState &state, bool withDates)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
         throw SystemError(QStringLiteral("cannot create a temporary folder"));
     const StateStore store(folder.path() + QStringLiteral("/state"));
-    const SavedState state = makeState(entries, withDates);
+    const qsizetype entries = qsizetype(state.baselines.first().size());
     const QByteArray bytes = state.toJson();
     const QString plainPath = folder.path() + QStringLiteral("/plain.json");
 
@@ -135,9 +153,9 @@ void benchmark(int entries, bool withDates)
     const double saveTime = median(saves);
     const double writeTime = median(writes);
     const double ratio = saveTime / writeTime;
-    std::printf("%7d entries%s (%5.2f MB): save %7.2f ms (encoding %6.2f ms), write and rename %6.2f ms "
+    std::printf("%7lld entries%s (%5.2f MB): save %7.2f ms (encoding %6.2f ms), write and rename %6.2f ms "
                 "(medians of %d), ratio %.2fx (target at most 3x: %s)\n",
-                entries, withDates ? " and dates" : "          ", double(bytes.size()) / 1e6, saveTime * 1000,
+                static_cast<long long>(entries), withDates ? " and dates" : "          ", double(bytes.size()) / 1e6, saveTime * 1000,
                 median(encodings) * 1000, writeTime * 1000, kRounds, ratio, ratio <= 3 ? "met" : "NOT met");
     std::fflush(stdout);
 }
@@ -148,9 +166,21 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     try {
-        for (const bool withDates : {false, true}) {
-            for (const int entries : {1'000, 10'000, 100'000})
-                benchmark(entries, withDates);
+        for (const int entries : {1'000, 10'000, 100'000, 300'000}) {
+            QTemporaryDir site;
+            if (!site.isValid())
+                throw SystemError(QStringLiteral("cannot create a temporary folder"));
+            populate(site.path(), entries);
+            Profile profile;
+            profile.name = QStringLiteral("Benchmark");
+            profile.host = QStringLiteral("ftp.example.com");
+            profile.username = QStringLiteral("user");
+            profile.localFolder = site.path();
+            const Baseline baseline = scan(profile);
+            if (baseline.size() != size_t(entries))
+                throw SystemError(QStringLiteral("the scan found %1 of %2 files").arg(baseline.size()).arg(entries));
+            for (const bool withDates : {false, true})
+                benchmark(makeState(profile, baseline, withDates), withDates);
         }
         return 0;
     } catch (const std::exception &error) {

@@ -1,9 +1,20 @@
-// What watching an idle folder costs: the CPU time (user + system) of one
-// SyncWorker watching a folder of 10,000 and of 50,000 unchanged files for
-// 30 seconds, against `find DIR -type f -printf '%s %T@ %i %P\n'` run over
-// the same folder with the same 2-second pause after each run for the same
-// 30 seconds. Prints the ratio of the two, and the process's resident
-// memory while the worker watches the larger folder.
+// What watching an idle folder costs.
+//
+// CPU: the CPU time (user + system) of one SyncWorker watching a folder of
+// 10,000 and of 50,000 unchanged files, against
+// `find DIR -type f -printf '%s %T@ %i %P\n'` run over the same folder with
+// a 2-second pause after each run. The two sides take turns in several
+// samples of the same length (worker first in one round, find first in the
+// next), so that a busy spell of the machine falls on both alike; the ratio
+// is that of the sums.
+//
+// Memory: the resident memory (VmRSS, the highest of samples taken every
+// 100 ms while the worker watches) of a process that holds the state as the
+// application does (the baseline from a first scan in its SavedState, the
+// worker made from a copy of it) with 10,000, 100,000 and 300,000 files,
+// beyond what the same process used before the first scan. Each size is
+// measured in a fresh process (this program run with --memory N), so that
+// what one size freed does not hide what the next one needs.
 //
 // The worker's baseline is a first scan of the folder, so its passes find
 // nothing to upload and never contact the (unreachable) server.
@@ -11,6 +22,7 @@
 #include "engine/BackgroundTask.h"
 #include "engine/SyncWorker.h"
 #include "model/Errors.h"
+#include "model/SavedState.h"
 #include "model/Scan.h"
 
 #include <QCoreApplication>
@@ -31,6 +43,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -38,8 +51,11 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kFilesPerFolder = 100;
-constexpr auto kDuration = 30s;
-constexpr auto kPassInterval = 2s;
+constexpr auto kSample = 10s;
+constexpr int kRounds = 4;
+constexpr auto kMemoryWatch = 10s;
+constexpr double kCpuTarget = 1.5;
+constexpr double kMemoryTargetKiB = 0.35;
 
 double cpuSeconds(int who)
 {
@@ -88,23 +104,49 @@ void populate(const QString &root, int count)
     }
 }
 
-void runMainLoop(std::chrono::milliseconds duration)
+// A populated folder of count files and the profile that watches it.
+struct WatchedFolder {
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/corvane-bench-XXXXXX")};
+    Profile profile;
+
+    explicit WatchedFolder(int count)
+    {
+        check(folder.isValid(), "temporary folder");
+        char resolved[PATH_MAX];
+        check(::realpath(QFile::encodeName(folder.path()).constData(), resolved) != nullptr, "realpath");
+        const QString root = QFile::decodeName(resolved);
+        populate(root, count);
+        profile.name = QStringLiteral("Bench");
+        profile.host = QStringLiteral("127.0.0.1");
+        profile.port = 1; // never contacted: nothing changes
+        profile.transport = TransferProtocol::ftp;
+        profile.username = QStringLiteral("bench");
+        profile.localFolder = root;
+    }
+};
+
+// Runs the main loop for duration, calling tick every 100 ms.
+void runMainLoop(std::chrono::milliseconds duration, const std::function<void()> &tick = {})
 {
     QEventLoop loop;
+    QTimer ticks;
+    if (tick) {
+        QObject::connect(&ticks, &QTimer::timeout, tick);
+        ticks.start(100);
+    }
     QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-struct WorkerFigures {
+struct WorkerSample {
     double cpu = 0;
     int passes = 0;
     int otherEvents = 0;
-    long residentKiB = 0;
-    long residentBeforeKiB = 0;
-    double scanCpu = 0; // as many scans alone, back to back
 };
 
-WorkerFigures measureWorker(const Profile &profile)
+// One worker made from baseline, watching for duration, then stopped.
+WorkerSample watch(const Profile &profile, const Baseline &baseline, std::chrono::milliseconds duration,
+                   const std::function<void()> &tick = {})
 {
     struct Seen {
         int passes = 0;
@@ -112,53 +154,41 @@ WorkerFigures measureWorker(const Profile &profile)
         std::atomic<bool> finished = false;
     };
     const auto seen = std::make_shared<Seen>();
-
-    WorkerFigures figures;
-    const Baseline baseline = scan(profile);
-    figures.residentBeforeKiB = residentKiB();
-    const auto control = std::make_shared<TransferControl>();
-    const SyncWorker worker(profile, QStringLiteral("unused"), control, baseline, [seen](const WorkerEvent &event) {
-        const auto *status = event.as<WorkerEvent::Status>();
-        if (status && status->title == QLatin1String("Watching"))
-            ++seen->passes;
-        else
-            ++seen->other;
-    });
-
     const double before = cpuSeconds(RUSAGE_SELF);
-    const BackgroundTask task = BackgroundTask::start([worker, seen](std::stop_token stop) {
-        worker.run(stop);
-        seen->finished = true;
-    });
-    runMainLoop(kDuration);
-    figures.residentKiB = residentKiB();
-    task.stop();
-    control->cancel();
-    while (!seen->finished)
-        runMainLoop(10ms);
-    figures.cpu = cpuSeconds(RUSAGE_SELF) - before;
-    figures.passes = seen->passes;
-    figures.otherEvents = seen->other;
-
-    const double scansBefore = cpuSeconds(RUSAGE_SELF);
-    for (int i = 0; i < figures.passes; ++i)
-        scan(profile);
-    figures.scanCpu = cpuSeconds(RUSAGE_SELF) - scansBefore;
-    return figures;
+    const auto control = std::make_shared<TransferControl>();
+    {
+        const SyncWorker worker(profile, QStringLiteral("unused"), control, baseline, [seen](const WorkerEvent &event) {
+            const auto *status = event.as<WorkerEvent::Status>();
+            if (status && status->title == QLatin1String("Watching"))
+                ++seen->passes;
+            else
+                ++seen->other;
+        });
+        const BackgroundTask task = BackgroundTask::start([worker, seen](std::stop_token stop) {
+            worker.run(stop);
+            seen->finished = true;
+        });
+        runMainLoop(duration, tick);
+        task.stop();
+        control->cancel();
+        while (!seen->finished)
+            runMainLoop(10ms);
+    }
+    return {cpuSeconds(RUSAGE_SELF) - before, seen->passes, seen->other};
 }
 
-struct FindFigures {
+struct FindSample {
     double cpu = 0;
     int runs = 0;
 };
 
-FindFigures measureFind(const QString &root)
+FindSample findLoop(const QString &root, std::chrono::milliseconds duration)
 {
-    FindFigures figures;
+    FindSample sample;
     const double before = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer elapsed;
     elapsed.start();
-    const auto total = std::chrono::duration_cast<std::chrono::milliseconds>(kDuration).count();
+    const qint64 total = duration.count();
     while (elapsed.elapsed() < total) {
         QProcess find;
         find.setStandardOutputFile(QProcess::nullDevice());
@@ -166,12 +196,79 @@ FindFigures measureFind(const QString &root)
                    {root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
                     QStringLiteral("%s %T@ %i %P\\n")});
         check(find.waitForFinished(-1) && find.exitCode() == 0, "find");
-        ++figures.runs;
+        ++sample.runs;
         const qint64 left = total - elapsed.elapsed();
         QThread::msleep(std::max<qint64>(0, std::min<qint64>(left, 2000)));
     }
-    figures.cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
-    return figures;
+    sample.cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
+    return sample;
+}
+
+bool compareCpu(int count)
+{
+    const WatchedFolder watched(count);
+    const Baseline baseline = scan(watched.profile);
+    const auto sample = std::chrono::duration_cast<std::chrono::milliseconds>(kSample);
+
+    WorkerSample worker;
+    FindSample find;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        WorkerSample w;
+        FindSample f;
+        if (round % 2 == 0) {
+            w = watch(watched.profile, baseline, sample);
+            f = findLoop(watched.profile.localFolder, sample);
+        } else {
+            f = findLoop(watched.profile.localFolder, sample);
+            w = watch(watched.profile, baseline, sample);
+        }
+        worker.cpu += w.cpu;
+        worker.passes += w.passes;
+        worker.otherEvents += w.otherEvents;
+        find.cpu += f.cpu;
+        find.runs += f.runs;
+        ratios.push_back(f.cpu > 0 ? w.cpu / f.cpu : 0.0);
+    }
+
+    const double scansBefore = cpuSeconds(RUSAGE_SELF);
+    for (int i = 0; i < worker.passes; ++i)
+        scan(watched.profile);
+    const double scanCpu = cpuSeconds(RUSAGE_SELF) - scansBefore;
+
+    const double ratio = find.cpu > 0 ? worker.cpu / find.cpu : 0.0;
+    QStringList each;
+    for (const double r : ratios)
+        each.append(QString::number(r, 'f', 2));
+    std::printf("%6d files: worker %.3f s CPU in %d passes (%d other events), find %.3f s CPU in %d runs, "
+                "ratio %.2fx (samples %s; target at most %.1fx: %s)\n",
+                count, worker.cpu, worker.passes, worker.otherEvents, find.cpu, find.runs, ratio,
+                qPrintable(each.join(QStringLiteral(", "))), kCpuTarget, ratio <= kCpuTarget ? "met" : "NOT met");
+    std::printf("%6d files: the scans alone %.3f s CPU for %d scans\n", count, scanCpu, worker.passes);
+    std::fflush(stdout);
+    return worker.otherEvents == 0;
+}
+
+// The body of a --memory run: prints one line of figures.
+int measureMemory(int count)
+{
+    const WatchedFolder watched(count);
+    const long base = residentKiB();
+    SavedState state;
+    state.profiles.append(watched.profile);
+    const QString id = uuidText(watched.profile.id);
+    state.baselines.insert(id, scan(watched.profile));
+    long highest = residentKiB();
+    const WorkerSample sample = watch(watched.profile, state.baselines.value(id),
+                                      std::chrono::duration_cast<std::chrono::milliseconds>(kMemoryWatch),
+                                      [&] { highest = std::max(highest, residentKiB()); });
+    const double perFile = double(highest - base) / count;
+    std::printf("%6d files: VmRSS %ld KiB while watching, %ld KiB before the first scan: %.3f KiB per file "
+                "(%d passes; target at most %.2f KiB: %s)\n",
+                count, highest, base, perFile, sample.passes, kMemoryTargetKiB,
+                perFile <= kMemoryTargetKiB ? "met" : "NOT met");
+    std::fflush(stdout);
+    return sample.otherEvents == 0 && sample.passes > 0 ? 0 : 1;
 }
 
 } // namespace
@@ -179,41 +276,30 @@ FindFigures measureFind(const QString &root)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    std::printf("Idle folder, %lld s each: one watch worker against find every %lld s\n",
-                static_cast<long long>(kDuration.count()), static_cast<long long>(kPassInterval.count()));
+    try {
+        const QStringList arguments = application.arguments();
+        if (arguments.size() == 3 && arguments[1] == QLatin1String("--memory"))
+            return measureMemory(arguments[2].toInt());
 
-    for (const int count : {10000, 50000}) {
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/corvane-bench-XXXXXX"));
-        check(folder.isValid(), "temporary folder");
-        char resolved[PATH_MAX];
-        check(::realpath(QFile::encodeName(folder.path()).constData(), resolved) != nullptr, "realpath");
-        const QString root = QFile::decodeName(resolved);
-        populate(root, count);
+        std::printf("Idle folder: one watch worker against find every 2 s, %d alternating samples of %lld s each\n",
+                    kRounds, static_cast<long long>(kSample.count()));
+        bool quiet = true;
+        for (const int count : {10'000, 50'000})
+            quiet = compareCpu(count) && quiet;
 
-        Profile profile;
-        profile.name = QStringLiteral("Bench");
-        profile.host = QStringLiteral("127.0.0.1");
-        profile.port = 1; // never contacted: nothing changes
-        profile.transport = TransferProtocol::ftp;
-        profile.username = QStringLiteral("bench");
-        profile.localFolder = root;
-
-        try {
-            const WorkerFigures worker = measureWorker(profile);
-            const FindFigures find = measureFind(root);
-            std::printf("%6d files: worker %.3f s CPU in %d passes (%d other events), find %.3f s CPU in %d runs, "
-                        "ratio %.2fx\n",
-                        count, worker.cpu, worker.passes, worker.otherEvents, find.cpu, find.runs,
-                        find.cpu > 0 ? worker.cpu / find.cpu : 0.0);
-            std::printf("%6d files: the scans alone %.3f s CPU for %d scans\n", count, worker.scanCpu, worker.passes);
-            if (count == 50000)
-                std::printf("%6d files: worker VmRSS %ld KiB while watching (%ld KiB before it started)\n", count,
-                            worker.residentKiB, worker.residentBeforeKiB);
-        } catch (const std::exception &error) {
-            std::fprintf(stderr, "bench failed: %s\n", qPrintable(localizedDescription(error)));
-            return 1;
-        }
+        std::printf("Resident memory while watching, each size in a fresh process\n");
         std::fflush(stdout);
+        int status = quiet ? 0 : 1;
+        for (const int count : {10'000, 100'000, 300'000}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(application.applicationFilePath(), {QStringLiteral("--memory"), QString::number(count)});
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+                status = 1;
+        }
+        return status;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench failed: %s\n", qPrintable(localizedDescription(error)));
+        return 1;
     }
-    return 0;
 }

@@ -12,7 +12,7 @@ namespace {
 template <typename Map>
 void keepSyncedByBoth(Map &map, const Profile &now, const Profile &before)
 {
-    std::erase_if(map, [&](const auto &entry) {
+    map.erase_if([&](const auto &entry) {
         return !now.includesInSync(entry.first) || !before.includesInSync(entry.first);
     });
 }

@@ -150,9 +150,16 @@ private:
         const FTPTransport::Report report = [this](const QString &line) {
             post(WorkerEvent::activity(line, false));
         };
-        const FTPTransport::Installed installed = [this](const QString &path, const Fingerprint &fingerprint) {
-            m_baseline[RelativePath(path)] = fingerprint;
+        // What an attempt installs joins the baseline when the attempt ends,
+        // in one step rather than one insertion per file.
+        std::vector<Baseline::value_type> downloaded;
+        const FTPTransport::Installed installed = [&](const QString &path, const Fingerprint &fingerprint) {
+            downloaded.emplace_back(RelativePath(path), fingerprint);
             post(WorkerEvent::downloaded(path, fingerprint));
+        };
+        const auto addDownloaded = [&] {
+            m_baseline.insertOrAssign(std::move(downloaded));
+            downloaded.clear();
         };
 
         RetryDelay delay;
@@ -162,10 +169,12 @@ private:
                 send(WorkerEvent::status(QStringLiteral("Downloading"),
                                          QStringLiteral("Copying server files into your local folder…"), 0));
                 m_transport.downloadTree(QString(), 0, report, installed);
+                addDownloaded();
                 m_control->check();
             } catch (const CancellationError &) {
                 throw;
             } catch (const std::exception &error) {
+                addDownloaded();
                 retryAfter(error, QStringLiteral("Retrying download"), delay);
                 continue;
             }
@@ -200,19 +209,28 @@ private:
     void pass()
     {
         m_control->check();
-        Baseline current = scan(m_profile);
-        throwIfStopped();
-
-        // The maps iterate in code-point order of the NFC path, the upload order.
-        std::vector<const Baseline::value_type *> changed;
-        forEachWithMatch(current, m_baseline, [&](const Baseline::value_type &file, const Fingerprint *known) {
-            if (!known || *known != file.second)
-                changed.push_back(&file);
-        });
-        std::vector<const Baseline::value_type *> ready;
-        for (const auto *file : changed) {
-            const auto seen = m_previous.find(file->first);
-            if (seen != m_previous.end() && seen->second == file->second)
+        std::vector<Baseline::value_type> changed;
+        std::vector<Baseline::value_type> ready;
+        std::vector<RelativePath> vanished;
+        {
+            // The scan is let go before the uploads: only what differs from
+            // the baseline is kept.
+            const Baseline current = scan(m_profile, m_baseline);
+            throwIfStopped();
+            // The maps iterate in code-point order of the NFC path, the upload order.
+            forEachWithMatch(current, m_baseline, [&](const Baseline::value_type &file, const Fingerprint *known) {
+                if (!known || *known != file.second)
+                    changed.push_back(file);
+            });
+            forEachWithMatch(m_baseline, current, [&](const Baseline::value_type &entry, const Fingerprint *present) {
+                if (!present)
+                    vanished.push_back(entry.first);
+            });
+        }
+        // A changed file is ready once two scans in a row found it the same.
+        for (const auto &file : changed) {
+            const auto seen = m_previousChanges.find(file.first);
+            if (seen != m_previousChanges.end() && seen->second == file.second)
                 ready.push_back(file);
         }
 
@@ -222,13 +240,12 @@ private:
         else
             send(WorkerEvent::status(kQueuedTitle, kQueuedDetail, pending));
 
-        // Swapping keeps the entries where they are; they now belong to m_previous.
-        m_previous.swap(current);
+        m_previousChanges = Baseline::fromEntries(std::move(changed));
 
-        for (const auto *file : ready)
-            upload(file->first, file->second, pending);
+        for (const auto &file : ready)
+            upload(file.first, file.second, pending);
 
-        dropVanished();
+        dropVanished(vanished);
     }
 
     void upload(const RelativePath &file, const Fingerprint &fingerprint, qint64 pending)
@@ -251,18 +268,20 @@ private:
     }
 
     // Baseline entries of files the last scan no longer found; the server
-    // copies stay where they are.
-    void dropVanished()
+    // copies stay where they are. (The uploads since the scan only added
+    // files it found.)
+    void dropVanished(const std::vector<RelativePath> &vanished)
     {
-        std::vector<RelativePath> vanished;
-        forEachWithMatch(m_baseline, m_previous, [&](const Baseline::value_type &entry, const Fingerprint *present) {
-            if (!present)
-                vanished.push_back(entry.first);
-        });
         if (vanished.empty())
             return;
-        for (const RelativePath &path : vanished)
-            m_baseline.erase(path);
+        // Both lists are in path order: one walk removes them all.
+        auto next = vanished.cbegin();
+        m_baseline.erase_if([&](const Baseline::value_type &entry) {
+            if (next == vanished.cend() || !(*next == entry.first))
+                return false;
+            ++next;
+            return true;
+        });
         send(WorkerEvent::baseline(m_baseline));
     }
 
@@ -270,7 +289,8 @@ private:
     std::shared_ptr<TransferControl> m_control;
     FTPTransport m_transport;
     Baseline m_baseline;
-    Baseline m_previous;
+    // The files of the previous scan that differed from the baseline.
+    Baseline m_previousChanges;
     std::shared_ptr<const SyncWorker::EventHandler> m_event;
     std::stop_token m_stop;
     SyncWorker::Pacing m_pacing;

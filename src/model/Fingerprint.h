@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RelativePath.h"
+#include "model/SortedPathMap.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,6 +26,6 @@ struct Fingerprint {
 };
 
 // A scan result or a saved baseline: relative path to fingerprint.
-using Baseline = PathMap<Fingerprint>;
+using Baseline = SortedPathMap<Fingerprint>;
 
 } // namespace corvane

@@ -2,9 +2,11 @@
 
 namespace corvane {
 
-RelativePath::RelativePath(QString spelling)
-    : m_text(std::move(spelling)), m_key(m_text.normalized(QString::NormalizationForm_C))
+RelativePath::RelativePath(QString spelling) : m_text(std::move(spelling))
 {
+    QString normalized = m_text.normalized(QString::NormalizationForm_C);
+    if (normalized.constData() != m_text.constData() && normalized != m_text)
+        m_key = std::make_shared<const QString>(std::move(normalized));
 }
 
 std::strong_ordering RelativePath::compareCodePoints(QStringView a, QStringView b)

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <compare>
 #include <map>
+#include <memory>
 
 namespace corvane {
 
@@ -21,13 +22,13 @@ public:
     RelativePath(const char *spelling) : RelativePath(QString::fromUtf8(spelling)) {}
 
     const QString &text() const { return m_text; }
-    const QString &key() const { return m_key; }
+    const QString &key() const { return m_key ? *m_key : m_text; }
     bool isRoot() const { return m_text.isEmpty(); }
 
-    friend bool operator==(const RelativePath &a, const RelativePath &b) { return a.m_key == b.m_key; }
+    friend bool operator==(const RelativePath &a, const RelativePath &b) { return a.key() == b.key(); }
     friend std::strong_ordering operator<=>(const RelativePath &a, const RelativePath &b)
     {
-        return compareCodePoints(a.m_key, b.m_key);
+        return compareCodePoints(a.key(), b.key());
     }
 
     // Compares two texts by Unicode scalar values (not UTF-16 units).
@@ -35,7 +36,9 @@ public:
 
 private:
     QString m_text;
-    QString m_key;
+    // The NFC form, only where it differs from the spelling: baselines hold
+    // a path for every file, and most paths are in NFC already.
+    std::shared_ptr<const QString> m_key;
 };
 
 // Maps keyed by relative path iterate in code-point order of the NFC path.

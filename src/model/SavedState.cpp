@@ -9,6 +9,8 @@
 #include <QJsonParseError>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -82,29 +84,31 @@ QString entryPath(const QString &path, const QString &profile, const RelativePat
     return json::memberPath(json::memberPath(path, profile), relative.text());
 }
 
+constexpr qsizetype kFetchAhead = 24;
+
 // An object of objects keyed by profile identifier, each mapping paths to values.
 template <typename Value, typename Write>
-void writeNested(JsonWriter &out, const QMap<QString, PathMap<Value>> &maps, const QString &path, Write write)
+void writeNested(JsonWriter &out, const QMap<QString, SortedPathMap<Value>> &maps, const QString &path, Write write)
 {
     out.beginObject();
     for (auto profile = maps.cbegin(); profile != maps.cend(); ++profile) {
         out.key(profile.key());
         out.beginObject();
-        // Large maps lie scattered in memory: the walk runs a few entries
-        // ahead, so that their nodes and paths are fetched while earlier
-        // entries are written.
-        const PathMap<Value> &entries = profile.value();
-        auto ahead = entries.begin();
-        for (int i = 0; i < 16 && ahead != entries.end(); ++i)
-            ++ahead;
-        for (const auto &entry : entries) {
-            // Named, not a structured binding: clang 14 lets no lambda capture one.
-            const auto &relative = entry.first;
-            const auto &value = entry.second;
-            if (ahead != entries.end()) {
-                __builtin_prefetch(ahead->first.text().constData());
-                ++ahead;
+        // The entries lie in one array, but their paths' characters lie
+        // wherever the scan allocated them: the walk fetches the characters
+        // of the entries a little ahead while earlier entries are written.
+        const SortedPathMap<Value> &entries = profile.value();
+        const auto *const first = entries.begin();
+        const qsizetype count = qsizetype(entries.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + kFetchAhead < count) {
+                // Its first two cache lines: most paths fit in them.
+                const auto ahead = reinterpret_cast<uintptr_t>(first[i + kFetchAhead].first.text().constData());
+                __builtin_prefetch(reinterpret_cast<const void *>(ahead));
+                __builtin_prefetch(reinterpret_cast<const void *>(ahead + 64));
             }
+            const RelativePath &relative = first[i].first;
+            const Value &value = first[i].second;
             out.key(relative.text());
             write(value, [&] { return entryPath(path, profile.key(), relative); });
         }
@@ -114,16 +118,18 @@ void writeNested(JsonWriter &out, const QMap<QString, PathMap<Value>> &maps, con
 }
 
 template <typename Value, typename Read>
-QMap<QString, PathMap<Value>> readNested(const QJsonValue &value, const QString &path, Read read)
+QMap<QString, SortedPathMap<Value>> readNested(const QJsonValue &value, const QString &path, Read read)
 {
-    QMap<QString, PathMap<Value>> result;
+    QMap<QString, SortedPathMap<Value>> result;
     const QJsonObject profiles = json::object(value, path);
     for (auto profile = profiles.constBegin(); profile != profiles.constEnd(); ++profile) {
         const QString profilePath = json::memberPath(path, profile.key());
         const QJsonObject entries = json::object(profile.value(), profilePath);
-        PathMap<Value> &map = result[profile.key()];
+        std::vector<typename SortedPathMap<Value>::value_type> found;
+        found.reserve(size_t(entries.size()));
         for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry)
-            map.insert_or_assign(entry.key(), read(entry.value(), json::memberPath(profilePath, entry.key())));
+            found.emplace_back(entry.key(), read(entry.value(), json::memberPath(profilePath, entry.key())));
+        result.insert(profile.key(), SortedPathMap<Value>::fromEntries(std::move(found)));
     }
     return result;
 }

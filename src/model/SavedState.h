@@ -15,7 +15,7 @@ namespace corvane {
 
 // A server modification date: seconds since 2001-01-01 00:00:00 UTC.
 using RemoteDate = double;
-using RemoteDates = PathMap<RemoteDate>;
+using RemoteDates = SortedPathMap<RemoteDate>;
 
 // Everything kept between launches apart from the passwords.
 struct SavedState {

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -101,13 +103,19 @@ public:
     {
     }
 
-    Baseline run(int rootFd)
+    Baseline run(int rootFd, const Baseline &known)
     {
         FolderStream root(rootFd);
         if (!root.isOpen())
             throw SyncError::message(QStringLiteral("Cannot read the local folder."));
+        m_known = known.begin();
+        m_knownEnd = known.end();
+        if (!known.empty())
+            m_result.reserve(known.size() + known.size() / 16 + 16);
         list(root);
-        return std::move(m_result);
+        // Found in path order already, unless two folder names in one
+        // folder are canonically equivalent; then sorted here.
+        return Baseline::fromEntries(std::move(m_result), Baseline::Equal::keepFirst);
     }
 
 private:
@@ -121,19 +129,87 @@ private:
 
     RelativePath currentPath() const { return QString::fromUtf8(m_path.data(), qsizetype(m_path.size())); }
 
+    // The current file's path, as a known path when one is spelled the same.
+    // Both come in path order, so a cursor through the known paths finds
+    // each one at once; a folder that has not changed costs no new text.
+    RelativePath resultPath()
+    {
+        if (m_known != m_knownEnd && spelledAsCurrent(m_known->first.text()))
+            return (m_known++)->first;
+        RelativePath path = currentPath();
+        while (m_known != m_knownEnd && m_known->first < path)
+            ++m_known;
+        if (m_known != m_knownEnd && m_known->first == path && m_known->first.text() == path.text())
+            return (m_known++)->first;
+        return path;
+    }
+
+    // Whether text is the current path, judged cheaply for ASCII paths (a
+    // path with other characters is compared as text by the caller).
+    bool spelledAsCurrent(const QString &text) const
+    {
+        if (text.size() != qsizetype(m_path.size()))
+            return false;
+        const QChar *const units = text.constData();
+        for (size_t i = 0; i < m_path.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(m_path[i]);
+            if (byte >= 0x80 || units[i].unicode() != byte)
+                return false;
+        }
+        return true;
+    }
+
+    // One item of a folder, read before any of them is visited.
+    struct Item {
+        std::string name;
+        std::string order; // the NFC name, with a "/" after a folder's; empty: the name itself
+        const std::string &key() const { return order.empty() ? name : order; }
+        unsigned char type;
+        bool haveInfo;
+        struct stat info;
+    };
+
+    // Visits the folder's items in the order of their paths, so that the
+    // files of the whole walk come out sorted: a folder's items all begin
+    // with its name and a "/", so they sort as that text does among its
+    // siblings.
     void list(FolderStream &folder)
     {
-        FolderNames names;
+        std::vector<Item> items;
         while (const dirent *entry = folder.next()) {
             if (isDotOrDotDot(entry->d_name))
                 continue;
-            const size_t mark = m_path.size();
-            visit(folder.fd(), entry->d_name, entry->d_type, names);
-            m_path.resize(mark);
+            const std::string_view name(entry->d_name);
+            // A name that is not UTF-8 has no faithful text form: no
+            // relative path can name it, so it cannot take part.
+            if (!isValidUtf8(name))
+                continue;
+            Item item{std::string(name), std::string(), entry->d_type, false, {}};
+            if (item.type == DT_UNKNOWN) {
+                const size_t mark = m_path.size();
+                m_path.append(name);
+                readInfo(folder.fd(), entry->d_name, item.info);
+                m_path.resize(mark);
+                item.haveInfo = true;
+                item.type = S_ISLNK(item.info.st_mode) ? DT_LNK
+                    : S_ISDIR(item.info.st_mode)       ? DT_DIR
+                    : S_ISREG(item.info.st_mode)       ? DT_REG
+                                                       : DT_UNKNOWN;
+            }
+            item.order = sortingName(item.name, item.type == DT_DIR);
+            items.push_back(std::move(item));
         }
         if (errno != 0) {
             const std::string_view folderPath(m_path.data(), m_path.empty() ? 0 : m_path.size() - 1);
             throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the folder ") + quotedPath(absolute(folderPath)));
+        }
+        // UTF-8 byte order is code-point order.
+        std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.key() < b.key(); });
+        FolderNames names;
+        for (const Item &item : items) {
+            const size_t mark = m_path.size();
+            visit(folder.fd(), item, names);
+            m_path.resize(mark);
         }
     }
 
@@ -160,46 +236,51 @@ private:
         names.insert(normalised);
     }
 
-    void visit(int folderFd, const char *name, unsigned char type, FolderNames &names)
+    // The text a name sorts by among its siblings, or nothing when that is
+    // the name itself (an ASCII name of a file).
+    static std::string sortingName(const std::string &name, bool folder)
+    {
+        const bool ascii =
+            std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && !folder)
+            return {};
+        std::string order = ascii ? name
+                                  : QString::fromUtf8(name.data(), qsizetype(name.size()))
+                                        .normalized(QString::NormalizationForm_C)
+                                        .toStdString();
+        if (folder)
+            order.push_back('/');
+        return order;
+    }
+
+    void visit(int folderFd, const Item &item, FolderNames &names)
     {
         // Symbolic links are neither followed nor listed.
-        if (type == DT_LNK)
+        if (item.type == DT_LNK)
             return;
-        const std::string_view nameView(name);
-        // A name that is not UTF-8 has no faithful text form: no relative
-        // path can name it, so it cannot take part.
-        if (!isValidUtf8(nameView))
-            return;
+        const std::string_view nameView(item.name);
+        const char *const name = item.name.c_str();
         m_path.append(nameView);
-
-        struct stat info {};
-        bool haveInfo = false;
-        if (type == DT_UNKNOWN) {
-            readInfo(folderFd, name, info);
-            haveInfo = true;
-            if (S_ISLNK(info.st_mode))
-                return;
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
         if (m_rules.excludesChild(m_path, nameView))
             return;
 
-        if (type == DT_DIR) {
+        if (item.type == DT_DIR) {
             if (m_selection && !m_selection->shouldVisit(currentPath()))
                 return;
             claim(nameView, names);
             enter(folderFd, name);
             return;
         }
-        if (type != DT_REG)
+        if (item.type != DT_REG)
             return; // sockets, pipes and devices take no part
         if (m_selection && !m_selection->includes(currentPath()))
             return;
-        if (!haveInfo)
+        struct stat info = item.info;
+        if (!item.haveInfo)
             readInfo(folderFd, name, info);
         if (S_ISREG(info.st_mode)) {
             claim(nameView, names);
-            m_result.emplace_hint(m_result.end(), currentPath(), Fingerprint::fromStat(info));
+            m_result.emplace_back(resultPath(), Fingerprint::fromStat(info));
         }
     }
 
@@ -245,7 +326,9 @@ private:
     QString m_root;
     testhooks::ScanFolderHook m_hook;
     std::string m_path; // the current item's relative path, UTF-8
-    Baseline m_result;
+    std::vector<Baseline::value_type> m_result; // in the order found
+    Baseline::const_iterator m_known = nullptr;    // the next known path
+    Baseline::const_iterator m_knownEnd = nullptr;
 };
 
 } // namespace
@@ -256,6 +339,11 @@ void testhooks::setScanFolderHook(ScanFolderHook hook)
 }
 
 Baseline scan(const Profile &profile)
+{
+    return scan(profile, Baseline());
+}
+
+Baseline scan(const Profile &profile, const Baseline &known)
 {
     const QString &folder = profile.localFolder;
     const QByteArray encoded = QFile::encodeName(folder);
@@ -282,7 +370,7 @@ Baseline scan(const Profile &profile)
         throw SyncError::message(QStringLiteral("Cannot read the local folder."));
     }
 
-    Baseline result = Scanner(profile, root).run(fd);
+    Baseline result = Scanner(profile, root).run(fd, known);
 
     // The folder itself must still be the one that was listed.
     if (::lstat(resolved.get(), &info) != 0 || !sameItem(info, opened))

@@ -2,6 +2,7 @@
 
 #include "model/Errors.h"
 #include "transport/LocalFiles.h"
+#include "transport/LocalNames.h"
 
 #include <QDir>
 #include <sys/stat.h>
@@ -17,24 +18,37 @@ QString parentFolder(const QString &localPath)
     return localPath.section(QLatin1Char('/'), 0, -2);
 }
 
-// One level of the initial download: the decisions for the files it meets.
-class DownloadStep {
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+// One level of the initial download: one server folder, the local folder
+// that corresponds to it (as the local folder spells it) and the decisions
+// for the files it meets.
+class DownloadLevel {
 public:
-    DownloadStep(const FTPTransport &ftp, const FTPTransport::Report &report,
-                 const FTPTransport::Installed &installed)
-        : m_ftp(ftp), m_root(QDir::cleanPath(ftp.profile().localFolder)), m_report(report), m_installed(installed)
+    DownloadLevel(const FTPTransport &ftp, const QString &root, QString spelledFolder,
+                  const FTPTransport::Report &report, const FTPTransport::Installed &installed)
+        : m_ftp(ftp), m_spelledFolder(std::move(spelledFolder)),
+          m_names(m_spelledFolder.isEmpty() ? root : root + QLatin1Char('/') + m_spelledFolder), m_report(report),
+          m_installed(installed)
     {
     }
 
-    const QString &root() const { return m_root; }
-
-    // The relative path of a server item as the local folder spells it.
-    QString localSpelling(const QString &path) const { return localfiles::equivalentLocalPath(m_root, path); }
+    // The relative path of a server item of this folder as the local
+    // folder spells it: an item whose name is canonically equivalent to
+    // the server's is the same item, found, not doubled.
+    QString localSpelling(const QString &name)
+    {
+        const QString local = m_names.spelling(name);
+        return joined(m_spelledFolder, local.isNull() ? name : local);
+    }
 
     // A server file with no local item at its place: downloaded beside its
     // target and linked into place, which never replaces what may have
     // appeared there meanwhile.
-    void downloadMissing(const QString &path, const QString &target) const
+    void downloadMissing(const RemoteEntry &entry, const QString &path, const QString &target)
     {
         const QString folder = parentFolder(target);
         localfiles::createFolders(folder);
@@ -43,7 +57,7 @@ public:
         m_ftp.run(path, false,
                   {{QStringLiteral("output"), part.path()}, {QStringLiteral("remote-time"), std::nullopt}});
 
-        const QString spelled = localSpelling(path);
+        const QString spelled = localSpelling(entry.name);
         const QString final = m_ftp.safeLocalURL(spelled);
         if (localfiles::installWithoutReplacing(part.path(), final) == Install::itemExists) {
             m_report(QStringLiteral("Kept existing local file: ") + path);
@@ -75,47 +89,59 @@ public:
 
 private:
     const FTPTransport &m_ftp;
-    QString m_root;
+    QString m_spelledFolder;
+    localfiles::LocalNames m_names;
     const FTPTransport::Report &m_report;
     const FTPTransport::Installed &m_installed;
 };
+
+// The walk below the server folder path, whose local counterpart is spelled
+// spelledPath.
+void walk(const FTPTransport &ftp, const QString &root, const QString &path, const QString &spelledPath, int depth,
+          const FTPTransport::Report &report, const FTPTransport::Installed &installed)
+{
+    const Profile &profile = ftp.profile();
+    ftp.control()->check();
+    profile.validateDownloadSelection();
+    if (depth > 127)
+        throw SyncError::message(QStringLiteral("The remote folder is nested more than 128 levels deep."));
+
+    const QList<RemoteEntry> entries = ftp.list(path);
+    const std::optional<DownloadSelection> &selection = profile.effectiveSyncSelection();
+    DownloadLevel level(ftp, root, spelledPath, report, installed);
+
+    for (const RemoteEntry &entry : entries) {
+        ftp.control()->check();
+        const QString entryPath = joined(path, entry.name);
+        const RelativePath relative(entryPath);
+        if (profile.excludes(relative))
+            continue;
+        if (selection && !(entry.directory ? selection->shouldVisit(relative) : selection->includes(relative)))
+            continue;
+
+        const QString spelled = level.localSpelling(entry.name);
+        const QString target = ftp.safeLocalURL(spelled);
+        if (entry.directory) {
+            localfiles::createFolders(target);
+            walk(ftp, root, entryPath, spelled, depth + 1, report, installed);
+        } else if (!localfiles::itemExists(target)) {
+            level.downloadMissing(entry, entryPath, target);
+        } else {
+            level.compareExisting(entry, entryPath, spelled, target);
+        }
+    }
+}
 
 } // namespace
 
 void FTPTransport::downloadTree(const QString &path, int depth, const Report &report,
                                 const Installed &installed) const
 {
-    m_control->check();
-    m_profile.validateDownloadSelection();
-    if (depth > 127)
-        throw SyncError::message(QStringLiteral("The remote folder is nested more than 128 levels deep."));
-
-    const QList<RemoteEntry> entries = list(path);
-    const std::optional<DownloadSelection> &selection = m_profile.effectiveSyncSelection();
-    const DownloadStep step(*this, report, installed);
-
-    for (const RemoteEntry &entry : entries) {
-        m_control->check();
-        const QString entryPath = path.isEmpty() ? entry.name : path + QLatin1Char('/') + entry.name;
-        const RelativePath relative(entryPath);
-        if (m_profile.excludes(relative))
-            continue;
-        if (selection && !(entry.directory ? selection->shouldVisit(relative) : selection->includes(relative)))
-            continue;
-
-        // An item whose name is canonically equivalent to the server's is
-        // the same item: it is found, not doubled.
-        const QString spelled = step.localSpelling(entryPath);
-        const QString target = safeLocalURL(spelled);
-        if (entry.directory) {
-            localfiles::createFolders(target);
-            downloadTree(entryPath, depth + 1, report, installed);
-        } else if (!localfiles::itemExists(target)) {
-            step.downloadMissing(entryPath, target);
-        } else {
-            step.compareExisting(entry, entryPath, spelled, target);
-        }
-    }
+    // Each level reads its local folder's names once; the path down to the
+    // first level is spelled as the local folder spells it.
+    const QString root = QDir::cleanPath(m_profile.localFolder);
+    const QString spelled = path.isEmpty() ? QString() : localfiles::equivalentLocalPath(root, path);
+    walk(*this, root, path, spelled, depth, report, installed);
 }
 
 } // namespace corvane

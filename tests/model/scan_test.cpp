@@ -108,6 +108,45 @@ TEST_F(ScanTest, ListsEveryTakingPartRegularFile)
     EXPECT_EQ(fingerprint, Fingerprint::read(root / "a/b.txt"));
 }
 
+// The walk visits each folder's items in the order of their paths, and the
+// result is in path order however the names sort against "/". A scan told
+// of an earlier one finds the same and shares the text of the paths it knows.
+TEST_F(ScanTest, ResultIsInPathOrderAndSharesKnownPaths)
+{
+    const QString nfc = QStringLiteral("caf\u00e9");
+    const QString nfd = QStringLiteral("cafe\u0301");
+    const QStringList files = {"a-b", "a/x", "a.txt", "a b/y", "a/b/c", "ab", "A", "a0/z",
+                               nfd + "/one.txt", nfd + "/two.txt", nfc + "-x.txt", "\u00f1.txt", "z/" + nfd + ".txt"};
+    for (const QString &file : files)
+        writeFile(root / file);
+
+    const Baseline first = scan(profile);
+    PathMap<Fingerprint> expected;
+    for (const QString &file : files)
+        expected.emplace(file, Fingerprint::read(root / file));
+    QStringList expectedKeys;
+    for (const auto &[path, fingerprint] : expected)
+        expectedKeys.append(path.key());
+    QStringList foundKeys;
+    for (const auto &[path, fingerprint] : first)
+        foundKeys.append(path.key());
+    EXPECT_EQ(foundKeys, expectedKeys);
+
+    // Changes since: a file gone, one added, one rewritten.
+    ASSERT_EQ(::unlink(encoded(root / "ab").constData()), 0);
+    writeFile(root / "a/new.txt");
+    writeFile(root / "a.txt", "longer content");
+    const Baseline again = scan(profile, first);
+    EXPECT_EQ(again, scan(profile));
+    EXPECT_EQ(keys(again).count(QStringLiteral("a/new.txt")), 1);
+    EXPECT_EQ(again.count(QStringLiteral("ab")), 0u);
+    EXPECT_EQ(again.at(QStringLiteral("a.txt")).size, 14);
+    for (const QString &file : {QStringLiteral("a/x"), QStringLiteral("a.txt"), nfd + "/one.txt"}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(again.find(file)->first.text().constData(), first.find(file)->first.text().constData());
+    }
+}
+
 TEST_F(ScanTest, NamesThatAreNotUtf8TakeNoPart)
 {
     writeFile(root / "good.txt");

@@ -8,6 +8,7 @@
 
 #include "model/Errors.h"
 #include "transport/LocalFiles.h"
+#include "transport/LocalNames.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,37 @@ TEST_F(LocalFiles, EquivalentLocalPathFindsTheLocalSpelling)
     };
     for (const auto &c : cases)
         EXPECT_EQ(localfiles::equivalentLocalPath(root(), c.asked), c.found) << c.asked.toStdString();
+}
+
+// A folder's names are read once and then followed: names that appear, go
+// or move after the first lookup are seen without the folder being read
+// again, as are those of a folder that is itself replaced.
+TEST_F(LocalFiles, LocalNamesFollowTheFolderAfterTheFirstRead)
+{
+    const QString nfc = QStringLiteral("caf\u00e9.txt");
+    const QString nfd = QStringLiteral("cafe\u0301.txt");
+    const QString kelvin = QStringLiteral("\u212a.txt"); // canonically "K.txt"
+    write(path("site/plain.txt"), "x");
+    localfiles::LocalNames names(path("site"));
+
+    EXPECT_EQ(names.spelling(QStringLiteral("plain.txt")), QStringLiteral("plain.txt"));
+    EXPECT_TRUE(names.spelling(nfc).isNull()); // the folder is read here
+    write(path("site/" + nfd), "x");
+    EXPECT_EQ(names.spelling(nfc), nfd);
+    EXPECT_EQ(names.spelling(nfd), nfd);
+    write(path("site/" + kelvin), "x");
+    EXPECT_EQ(names.spelling(QStringLiteral("K.txt")), kelvin);
+
+    ASSERT_EQ(::rename(encoded(path("site/" + nfd)).constData(), encoded(path("site/other.txt")).constData()), 0);
+    EXPECT_TRUE(names.spelling(nfc).isNull());
+    ASSERT_EQ(::rename(encoded(path("site/other.txt")).constData(), encoded(path("site/" + nfd)).constData()), 0);
+    EXPECT_EQ(names.spelling(nfc), nfd);
+    ASSERT_TRUE(QFile::remove(path("site/" + nfd)));
+    EXPECT_TRUE(names.spelling(nfc).isNull());
+
+    // The folder swapped for another one under the same name.
+    ASSERT_EQ(::rename(encoded(path("site")).constData(), encoded(path("old-site")).constData()), 0);
+    write(path("site/" + nfd), "x");
+    EXPECT_EQ(names.spelling(nfc), nfd);
+    EXPECT_TRUE(names.spelling(QStringLiteral("K.txt")).isNull());
 }
