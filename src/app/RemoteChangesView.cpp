@@ -101,6 +101,8 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Long paths wrap: the rows' heights follow the list's width.
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setItemDelegate(new ReviewRowDelegate(m_list));
     m_list->setModel(m_rows);
     m_list->setAccessibleName(QStringLiteral("Newer files on the server"));

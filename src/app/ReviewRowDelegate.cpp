@@ -4,12 +4,15 @@
 #include "kit/Icons.h"
 #include "kit/TextStyle.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -40,7 +43,30 @@ int textLeft(const QStyleOptionViewItem &option)
     return option.rect.left() + margin + boxSize(option).width() + margin;
 }
 
-const QString warningText = QStringLiteral("Also changed locally since the last sync");
+// The width of the text column in a row rowWidth wide.
+int textWidth(const QStyleOptionViewItem &option, int rowWidth)
+{
+    return std::max(1, rowWidth - 1 - margin - boxSize(option).width() - margin - margin);
+}
+
+// The row's width: the list's, whose rows span it.
+int rowWidth(const QStyleOptionViewItem &option)
+{
+    if (option.rect.width() > 0)
+        return option.rect.width();
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return view->viewport()->width();
+    return 600;
+}
+
+// The path is shown as stored: broken anywhere to fit the column, never cut.
+constexpr int pathFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+
+QRect pathRect(const QString &path, int left, int top, int width)
+{
+    const QRect bounds = QFontMetrics(pathFont()).boundingRect(QRect(left, top, width, 1 << 20), pathFlags, path);
+    return QRect(left, top, width, std::max(bounds.height(), QFontMetrics(pathFont()).height()));
+}
 
 } // namespace
 
@@ -51,13 +77,14 @@ QRect ReviewRowDelegate::checkBoxRect(const QStyleOptionViewItem &option)
 
 QSize ReviewRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QFontMetrics path(pathFont());
     const QFontMetrics caption(kit::font(kit::TextStyle::caption));
+    const int width = rowWidth(option);
+    const QRect path = pathRect(index.data(ReviewRowModel::pathRole).toString(), 0, 0, textWidth(option, width));
     int height = margin + path.height() + lineSpacing + caption.height();
     if (index.data(ReviewRowModel::bothChangedRole).toBool())
         height += lineSpacing + caption.height();
     height += margin + 1; // the divider
-    return {option.rect.width() > 0 ? option.rect.width() : 600, height};
+    return {width, height};
 }
 
 void ReviewRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -82,17 +109,16 @@ void ReviewRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 
     const int left = textLeft(option);
-    const int width = option.rect.right() - margin - left;
+    const int width = textWidth(option, option.rect.width());
     const QColor text = palette.color(QPalette::Text);
     int y = option.rect.top() + margin;
 
-    const QFont mono = pathFont();
-    const QFontMetrics pathMetrics(mono);
-    painter->setFont(mono);
+    const QString path = index.data(ReviewRowModel::pathRole).toString();
+    const QRect pathArea = pathRect(path, left, y, width);
+    painter->setFont(pathFont());
     painter->setPen(text);
-    painter->drawText(QRect(left, y, width, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      pathMetrics.elidedText(index.data(ReviewRowModel::pathRole).toString(), Qt::ElideMiddle, width));
-    y += pathMetrics.height() + lineSpacing;
+    painter->drawText(pathArea, pathFlags, path);
+    y += pathArea.height() + lineSpacing;
 
     const QFont caption = kit::font(kit::TextStyle::caption);
     const QFontMetrics captionMetrics(caption);
@@ -111,7 +137,7 @@ void ReviewRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         kit::symbolIcon(QStringLiteral("exclamationmark.triangle")).paint(painter, QRect(left, y, icon, icon));
         painter->setPen(kit::colors::orange);
         painter->drawText(QRect(left + icon + warningIconGap, y, width - icon - warningIconGap, icon),
-                          Qt::AlignLeft | Qt::AlignVCenter, warningText);
+                          Qt::AlignLeft | Qt::AlignVCenter, ReviewRowModel::bothChangedText);
     }
 
     painter->setPen(kit::withAlpha(text, 0.12));

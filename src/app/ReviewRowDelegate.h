@@ -5,7 +5,8 @@
 namespace corvane {
 
 // Draws one row of the review sheet: the check box, the path in a fixed-pitch
-// font, the local and server dates, and the orange warning for a file that
+// font as stored (broken over as many lines as it needs, never shortened),
+// the local and server dates, and the orange warning for a file that
 // also changed locally; each row ends in a thin divider. A click on the box,
 // or Space on the current row, ticks or unticks it.
 class ReviewRowDelegate final : public QStyledItemDelegate {

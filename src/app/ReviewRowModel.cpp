@@ -19,6 +19,16 @@ QDateTime fromSeconds1970(double seconds)
     return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000));
 }
 
+QString localDateLine(const RemoteChange &change)
+{
+    return QStringLiteral("Local: ") + reviewDateText(fromSeconds1970(change.local.modified));
+}
+
+QString serverDateLine(const RemoteChange &change)
+{
+    return QStringLiteral("Server: ") + reviewDateText(fromSeconds1970(change.remoteDate + secondsFrom1970To2001));
+}
+
 } // namespace
 
 QString reviewDateText(const QDateTime &moment)
@@ -37,6 +47,8 @@ QString reviewDateText(const QDateTime &moment)
     return locale.toString(local.date(), date.trimmed()) + QStringLiteral(", ") + locale.toString(local.time(), time);
 }
 
+const QString ReviewRowModel::bothChangedText = QStringLiteral("Also changed locally since the last sync");
+
 ReviewRowModel::ReviewRowModel(QObject *parent) : QAbstractListModel(parent) {}
 
 bool ReviewRowModel::setReview(const RemoteReview &review)
@@ -49,7 +61,7 @@ bool ReviewRowModel::setReview(const RemoteReview &review)
         const bool offeredBefore = sameProfile
             && std::any_of(m_review.changes.cbegin(), m_review.changes.cend(),
                            [&](const RemoteChange &old) { return RelativePath(old.path) == RelativePath(change.path); });
-        if (offeredBefore ? m_ticked.contains(change.path) : !change.bothChanged)
+        if (offeredBefore ? m_ticked.contains(change.path) : (!sameProfile && !change.bothChanged))
             ticked.insert(change.path);
     }
     beginResetModel();
@@ -111,10 +123,15 @@ QVariant ReviewRowModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: return change.path;
     case Qt::AccessibleTextRole: return QStringLiteral("Download ") + change.path;
     case Qt::CheckStateRole: return m_ticked.contains(change.path) ? Qt::Checked : Qt::Unchecked;
-    case localDateRole: return QStringLiteral("Local: ") + reviewDateText(fromSeconds1970(change.local.modified));
-    case serverDateRole:
-        return QStringLiteral("Server: ") + reviewDateText(fromSeconds1970(change.remoteDate + secondsFrom1970To2001));
+    case localDateRole: return localDateLine(change);
+    case serverDateRole: return serverDateLine(change);
     case bothChangedRole: return change.bothChanged;
+    case Qt::AccessibleDescriptionRole: {
+        QStringList lines{localDateLine(change), serverDateLine(change)};
+        if (change.bothChanged)
+            lines.append(bothChangedText);
+        return lines.join(QLatin1Char('\n'));
+    }
     default: return {};
     }
 }

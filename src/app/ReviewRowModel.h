@@ -21,14 +21,17 @@ public:
         serverDateRole,              // "Server: " and the server's date
         bothChangedRole,             // bool: also changed locally since the last sync
     };
+    // Qt::AccessibleDescriptionRole holds the lines below the path as text:
+    // the two dates and, for a file also changed locally, bothChangedText.
+    static const QString bothChangedText;
 
     explicit ReviewRowModel(QObject *parent = nullptr);
 
     // Shows a review. A review of the same profile that replaces the one
-    // shown keeps the ticks of the paths it still offers, and ticks the
-    // paths it newly offers as a fresh review would; a path that is no
-    // longer offered is never handed to the model. Returns false when the
-    // review is the one shown.
+    // shown keeps the ticks of the paths it still offers and leaves the
+    // paths it newly offers unticked; a path that is no longer offered is
+    // never handed to the model. Returns false when the review is the one
+    // shown.
     bool setReview(const RemoteReview &review);
     const RemoteReview &review() const { return m_review; }
 

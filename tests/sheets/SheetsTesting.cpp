@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QListWidget>
 #include <QTest>
 
 
@@ -42,6 +43,32 @@ void SheetScene::showWindow()
     if (!QTest::qWaitForWindowExposed(&m_window))
         throw std::runtime_error("the window did not show");
     QCoreApplication::processEvents();
+}
+
+AppScene::AppScene(QMap<QUuid, QString> sessionPasswords)
+    : m_app(false, m_folder.store(), std::move(sessionPasswords))
+{
+    m_app.show();
+    if (!QTest::qWaitForWindowExposed(&m_app.window()))
+        throw std::runtime_error("the window did not show");
+}
+
+AppScene::~AppScene()
+{
+    m_app.model().shutdown();
+}
+
+bool AppScene::selectInSidebar(const QUuid &id)
+{
+    auto *list = m_app.window().findChild<QListWidget *>(QStringLiteral("profileList"));
+    for (int row = 0; list && row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        if (item->data(Qt::UserRole).toUuid() == id) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            return list->currentItem() == item;
+        }
+    }
+    return false;
 }
 
 NewerOnServer::NewerOnServer()

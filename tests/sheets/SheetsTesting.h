@@ -7,6 +7,7 @@
 
 #include "ModelTestSupport.h"
 
+#include "app/Application.h"
 #include "app/SheetPresenter.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
@@ -43,6 +44,26 @@ private:
     std::unique_ptr<AppModel> m_model;
     QMainWindow m_window;
     std::unique_ptr<SheetPresenter> m_presenter;
+};
+
+// The whole application over a model on a temporary store, its window
+// shown.
+class AppScene {
+public:
+    explicit AppScene(QMap<QUuid, QString> sessionPasswords = {});
+    ~AppScene();
+
+    Application &app() { return m_app; }
+    AppModel &model() { return m_app.model(); }
+    MainWindow &window() { return m_app.window(); }
+    ModelFolder &folder() { return m_folder; }
+    // Clicks the sidebar row of the profile; false when the sidebar shows
+    // none.
+    bool selectInSidebar(const QUuid &id);
+
+private:
+    ModelFolder m_folder;
+    Application m_app;
 };
 
 // Three files below a server folder of the test's own, each newer on the

@@ -1,5 +1,6 @@
 // The alert and the remove confirmation of the main window, on real
-// widgets with a real Secret Service.
+// widgets with a real Secret Service; removal from the toolbar of the whole
+// application.
 
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
@@ -99,19 +100,24 @@ private Q_SLOTS:
 
     void removeDeletesTheProfileTheDialogWasOpenedFor()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
         AppModel &model = scene.model();
+        MainWindow &window = scene.window();
+        SheetPresenter &presenter = scene.app().sheets();
         const Profile kept = offlineProfile(scene.folder().localFolder(QStringLiteral("kept")), QStringLiteral("Kept"));
         const Profile removed = offlineProfile(scene.folder().localFolder(QStringLiteral("removed")), QStringLiteral("Removed"));
-        model.save(kept, QStringLiteral("kept secret"));
         model.save(removed, QStringLiteral("removed secret"));
+        model.save(kept, QStringLiteral("kept secret"));
         QVERIFY(inKeyring(removed.id));
+        QVERIFY(scene.selectInSidebar(removed.id));
         QCOMPARE(model.selection(), removed.id);
+        QAbstractButton *removeButton = child<QAbstractButton>(&window, "removeProfileActionButton");
+        QVERIFY(removeButton);
 
         // Cancel removes nothing.
-        scene.presenter().confirmRemove(removed.id);
-        QPointer<QMessageBox> box = scene.presenter().removeConfirmation();
+        QTest::mouseClick(removeButton, Qt::LeftButton);
+        QVERIFY(window.removing());
+        QPointer<QMessageBox> box = presenter.removeConfirmation();
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("Remove this sync profile?"));
@@ -119,16 +125,17 @@ private Q_SLOTS:
                  QStringLiteral("This removes the saved connection and its keyring password. Your local and remote files are kept."));
         QCOMPARE(buttonText(box, "removeProfile"), QStringLiteral("Remove profile"));
         QCOMPARE(box->buttonRole(child<QPushButton>(box, "removeProfile")), QMessageBox::DestructiveRole);
-        QSignalSpy closings(&scene.presenter(), &SheetPresenter::removeConfirmationClosed);
+        QSignalSpy closings(&presenter, &SheetPresenter::removeConfirmationClosed);
         QTest::keyClick(box, Qt::Key_Escape);
         QTRY_VERIFY(!box);
         QCOMPARE(closings.count(), 1);
+        QVERIFY(!window.removing());
         QCOMPARE(model.profiles().size(), 2);
 
         // The selection moves while the dialog is open: the profile it was
         // opened for goes, the selected one stays.
-        scene.presenter().confirmRemove(removed.id);
-        box = scene.presenter().removeConfirmation();
+        QTest::mouseClick(removeButton, Qt::LeftButton);
+        box = presenter.removeConfirmation();
         QTRY_VERIFY(box && box->isVisible());
         model.setSelection(kept.id);
         QTest::mouseClick(child<QPushButton>(box, "removeProfile"), Qt::LeftButton);
@@ -139,6 +146,7 @@ private Q_SLOTS:
         QCOMPARE(model.selection(), kept.id);
         QVERIFY(!model.alert());
         QTRY_VERIFY(!box);
+        QVERIFY(!window.removing());
         PasswordStore::remove(kept.id);
     }
 };

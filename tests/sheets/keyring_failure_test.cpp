@@ -1,11 +1,12 @@
-// The remove confirmation when the keyring cannot be reached (the session
-// bus leads nowhere): the keyring's error becomes the alert and the
-// profile stays.
+// The remove confirmation when the keyring cannot be reached (a session bus
+// without a Secret Service): the keyring's error becomes the alert, the
+// profile stays, and the confirmation is over.
 
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -23,13 +24,15 @@ private Q_SLOTS:
         ModelFolder local;
         const Profile profile = offlineProfile(local.localFolder(QStringLiteral("site")), QStringLiteral("Site"));
         // The session password keeps saving off the keyring; removal is not.
-        SheetScene scene({{profile.id, QStringLiteral("secret")}});
-        scene.showWindow();
+        AppScene scene({{profile.id, QStringLiteral("secret")}});
         AppModel &model = scene.model();
+        MainWindow &window = scene.window();
         model.save(profile, QStringLiteral("secret"));
+        QVERIFY(scene.selectInSidebar(profile.id));
 
-        scene.presenter().confirmRemove(profile.id);
-        QMessageBox *box = scene.presenter().removeConfirmation();
+        QTest::mouseClick(child<QAbstractButton>(&window, "removeProfileActionButton"), Qt::LeftButton);
+        QVERIFY(window.removing());
+        QPointer<QMessageBox> box = scene.app().sheets().removeConfirmation();
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
         QTest::mouseClick(child<QPushButton>(box, "removeProfile"), Qt::LeftButton);
@@ -38,11 +41,14 @@ private Q_SLOTS:
         QCOMPARE(model.selection(), profile.id);
         QVERIFY(model.alert());
         QVERIFY2(model.alert()->startsWith(QStringLiteral("Keyring: ")), qPrintable(*model.alert()));
-        QMessageBox *alert = scene.presenter().alertBox();
+        QTRY_VERIFY(!box);
+        QVERIFY(!scene.app().sheets().removeConfirmation());
+        QVERIFY(!window.removing());
+        QMessageBox *alert = scene.app().sheets().alertBox();
         QVERIFY(alert);
         QTRY_VERIFY(alert->isVisible());
         QCOMPARE(alert->text(), *model.alert());
-        QCOMPARE(alert->parentWidget(), &scene.window());
+        QCOMPARE(alert->parentWidget(), &window);
     }
 };
 

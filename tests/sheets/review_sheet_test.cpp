@@ -1,7 +1,7 @@
 // The review sheet over a real pending review from the loopback fixture:
 // its ticks, its two ways out by key, the close button that does nothing, a
-// failed decision that keeps the sheet, and its place behind the editor
-// and behind a hidden window.
+// failed decision that keeps the sheet, its place behind the editor and
+// behind a hidden window, and a long path shown whole.
 
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMessageBox>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -31,6 +33,58 @@ QDialog *standInEditor(QWidget *window)
     editor->resize(300, 200);
     return editor;
 }
+
+// A paint device that keeps the texts drawn on it, each with the line it
+// takes up (from its baseline and its font's ascent and descent).
+class TextRecorder final : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        QFont font;
+        QRectF line;
+    };
+
+    explicit TextRecorder(QSize size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Drawn> &drawn() const { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            const QPointF baseline = painter()->transform().map(at);
+            drawn.append({item.text(), item.font(),
+                          QRectF(baseline.x(), baseline.y() - item.ascent(), item.width(), item.ascent() + item.descent())});
+        }
+        Type type() const override { return User; }
+        QList<Drawn> drawn;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 } // namespace
 
@@ -82,6 +136,14 @@ private Q_SLOTS:
         QVERIFY(!list->model()->index(0, 0).data(ReviewRowModel::bothChangedRole).toBool());
         QVERIFY(list->model()->index(0, 0).data(ReviewRowModel::localDateRole).toString().startsWith(QStringLiteral("Local: ")));
         QVERIFY(list->model()->index(0, 0).data(ReviewRowModel::serverDateRole).toString().startsWith(QStringLiteral("Server: ")));
+        // What the row paints below the path is also its accessible description.
+        const QStringList bothChanged = list->model()->index(2, 0).data(Qt::AccessibleDescriptionRole).toString().split(u'\n');
+        QCOMPARE(bothChanged.size(), 3);
+        QVERIFY(bothChanged.at(0).startsWith(QStringLiteral("Local: ")));
+        QCOMPARE(bothChanged.at(0), list->model()->index(2, 0).data(ReviewRowModel::localDateRole).toString());
+        QCOMPARE(bothChanged.at(1), list->model()->index(2, 0).data(ReviewRowModel::serverDateRole).toString());
+        QCOMPARE(bothChanged.at(2), QStringLiteral("Also changed locally since the last sync"));
+        QVERIFY(!list->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("Also changed")));
         QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
         QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 2 && start watching"));
 
@@ -105,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
 
         // A new version of the same profile's review keeps the sheet and the
-        // ticks of what it still offers; a newly offered path starts ticked.
+        // ticks of what it still offers; a newly offered path starts unticked.
         RemoteReview replaced = *at.scene.model().presentedReview();
         replaced.changes.removeAt(1); // b.txt
         RemoteChange added = replaced.changes.first();
@@ -113,8 +175,9 @@ private Q_SLOTS:
         replaced.changes.append(added);
         at.scene.model().setPresentedReview(replaced);
         QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
-        QCOMPARE(tickedBoxes(sheet), (QStringList{QStringLiteral("Download c.txt"), QStringLiteral("Download d.txt")}));
-        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("2 of 3 selected"));
+        QCOMPARE(tickedBoxes(sheet), QStringList{QStringLiteral("Download c.txt")});
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("1 of 3 selected"));
+        QCOMPARE(buttonText(sheet, "startWatching"), QStringLiteral("Download 1 && start watching"));
 
         // Another profile's review replaces the sheet.
         RemoteReview other = replaced;
@@ -268,6 +331,66 @@ private Q_SLOTS:
         at.scene.showWindow();
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
+    }
+
+    void aLongPathIsShownWholeOverAsManyLinesAsItNeeds()
+    {
+        SheetScene scene;
+        scene.showWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&scene.window()));
+        const QString longPath = QStringLiteral("assets/") + QString(12, u'x').repeated(3) + QLatin1Char('/')
+            + QStringLiteral("a-very-long-folder-name-that-goes-on/").repeated(6) + QStringLiteral("final-file-name.html");
+        RemoteChange change;
+        change.path = QStringLiteral("short.txt");
+        change.remoteDate = 800000000;
+        RemoteChange wrapped = change;
+        wrapped.path = longPath;
+        wrapped.bothChanged = true;
+        scene.model().setPresentedReview(RemoteReview{QUuid::createUuid(), {change, wrapped}});
+        RemoteChangesView *sheet = sheetOf(scene);
+        QVERIFY(sheet);
+        QListView *list = child<QListView>(sheet, "changeList");
+        const QRect shortRow = list->visualRect(list->model()->index(0, 0));
+        const QRect longRow = list->visualRect(list->model()->index(1, 0));
+        QVERIFY(longRow.top() >= shortRow.bottom());
+
+        TextRecorder recorder(list->viewport()->size());
+        list->viewport()->render(&recorder);
+        QString pathShown;
+        QList<QRectF> pathLines;
+        QRectF dateLine;
+        // The texts drawn in the long path's row: its path, then its lines
+        // below.
+        for (const TextRecorder::Drawn &drawn : recorder.drawn()) {
+            if (!longRow.contains(drawn.line.center().toPoint()))
+                continue;
+            if (drawn.text.startsWith(QStringLiteral("Local: "))) {
+                dateLine = drawn.line;
+            } else if (!drawn.text.startsWith(QStringLiteral("Server: "))
+                       && drawn.text != ReviewRowModel::bothChangedText) {
+                pathShown += drawn.text;
+                pathLines.append(drawn.line);
+            }
+        }
+        // Every character, in order, on several lines inside the row, above
+        // the dates.
+        QCOMPARE(pathShown, longPath);
+        QVERIFY2(pathLines.size() >= 2, qPrintable(QString::number(pathLines.size())));
+        for (int line = 0; line < pathLines.size(); ++line) {
+            QVERIFY(QRectF(longRow).contains(pathLines.at(line)));
+            if (line > 0)
+                QVERIFY(pathLines.at(line).top() >= pathLines.at(line - 1).bottom() - 1);
+        }
+        QVERIFY(!dateLine.isNull());
+        QVERIFY(dateLine.top() >= pathLines.last().bottom() - 1);
+        QVERIFY(QRectF(longRow).contains(dateLine));
+
+        // Copy gives the path as stored.
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), longPath);
+        scene.model().setPresentedReview(std::nullopt);
     }
 };
 
