@@ -181,7 +181,7 @@ private Q_SLOTS:
     }
 
     // In this process: the signal reaches the loop, which stops every job
-    // before it ends.
+    // before it asks the loop to end.
     void eachTerminationSignalQuitsInOrder()
     {
         QFETCH(int, signal);
@@ -195,13 +195,11 @@ private Q_SLOTS:
         Application application(false, folder.store(), {{profile.id, password}});
         application.quitOn(termination);
         QVERIFY(application.model().running(profile.id));
-        bool runningAtTheEnd = true;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &application.window(),
-                         [&] { runningAtTheEnd = application.model().running(profile.id); });
+        const QuitWatch watch([&] { return application.model().running(profile.id); });
         QTimer::singleShot(0, [signal] { ::raise(signal); });
         QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(!runningAtTheEnd);
+        QCOMPARE(watch.atQuit(), std::optional<bool>(false));
     }
 
     // The built program uploading a large file to the fixture: SIGTERM
