@@ -205,6 +205,18 @@ private Q_SLOTS:
         QVERIFY(pane.button("reviewButton")->isVisible());
         QCOMPARE(pane.text("statusTitle"), QStringLiteral("Review remote changes"));
 
+        // A failed check besides the pending review: both rows show, the
+        // review button above the retry row.
+        AppModelTesting::setCheckFailure(*model, profile.id, QStringLiteral("Could not connect."));
+        QAbstractButton *review = pane.button("reviewButton");
+        QAbstractButton *retry = pane.button("retryCheckButton");
+        QVERIFY(review->isVisible());
+        QVERIFY(retry->isVisible());
+        QVERIFY(pane.button("startWithoutCheckButton")->isVisible());
+        QWidget *card = pane.window.detail()->statusCard();
+        QVERIFY(review->mapTo(card, QPoint(0, review->height())).y()
+                <= retry->mapTo(card, QPoint(0, 0)).y());
+
         model->setPresentedReview(std::nullopt);
         QTest::mouseClick(pane.button("reviewButton"), Qt::LeftButton);
         QVERIFY(model->presentedReview());
