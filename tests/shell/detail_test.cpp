@@ -6,6 +6,8 @@
 #include "ShellTestSupport.h"
 
 #include "app/ActivityCard.h"
+#include "app/ActivityList.h"
+#include "app/ActivityListModel.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
@@ -16,6 +18,7 @@
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -386,7 +389,8 @@ private Q_SLOTS:
         events(WorkerEvent::activity(QStringLiteral("Watching started."), false));
         QVERIFY(!pane.find<QWidget>(QStringLiteral("activityEmpty"))->isVisible());
         QCOMPARE(card->rowIds().size(), 1);
-        QWidget *firstRow = card->findChild<QWidget *>(QStringLiteral("activityRow"));
+        const QAbstractItemModel &rows = card->rows();
+        const QPersistentModelIndex firstRow = rows.index(0, 0);
 
         events(WorkerEvent::uploaded(QStringLiteral("a.txt"), Fingerprint{1, 2, 3}));
         events(WorkerEvent::activity(QStringLiteral("curl: (7) Failed"), true));
@@ -395,18 +399,42 @@ private Q_SLOTS:
         for (const Activity &line : log)
             ids.append(line.id);
         QCOMPARE(card->rowIds(), ids);
-        // The rows already shown stay the same widgets.
-        QVERIFY(card->findChildren<QWidget *>(QStringLiteral("activityRow")).contains(firstRow));
-        const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("activityRow"));
+        // The row already shown stays the same row, now at the bottom.
+        QVERIFY(firstRow.isValid());
+        QCOMPARE(firstRow.row(), 2);
         QStringList symbols;
-        for (const QUuid &id : card->rowIds()) {
-            for (QWidget *row : rows) {
-                if (row->property("activityId").toUuid() == id)
-                    symbols.append(row->findChild<kit::SymbolView *>(QStringLiteral("activitySymbol"))->symbol());
-            }
-        }
+        for (int row = 0; row < rows.rowCount(); ++row)
+            symbols.append(rows.index(row, 0).data(ActivityListModel::symbolRole).toString());
         QCOMPARE(symbols, (QStringList{QStringLiteral("exclamationmark.circle"), QStringLiteral("arrow.up.circle"),
                                        QStringLiteral("circle.dotted")}));
+        QCOMPARE(rows.index(0, 0).data(ActivityListModel::colorRole).value<QColor>(), kit::colors::orange);
+        QCOMPARE(rows.index(0, 0).data().toString(), QStringLiteral("curl: (7) Failed"));
+        const QString time = ActivityListModel::timeOfDay(log.first().date);
+        QCOMPARE(rows.index(0, 0).data(ActivityListModel::timeRole).toString(), time);
+        QCOMPARE(rows.index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("curl: (7) Failed, ") + time);
+
+        // The list is as tall as its rows, and a long text wraps onto more
+        // lines rather than being cut.
+        ActivityList *list = card->list();
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(2, 0)).bottom() + 1);
+        const int oneLine = list->visualRect(rows.index(0, 0)).height();
+        events(WorkerEvent::activity(QStringLiteral("word ").repeated(80), false));
+        QTRY_VERIFY(list->visualRect(rows.index(0, 0)).height() > oneLine + 10);
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(3, 0)).bottom() + 1);
+        // A wider window wraps it onto fewer lines, and the list shrinks.
+        const int narrow = list->visualRect(rows.index(0, 0)).height();
+        const int tall = list->height();
+        pane.window.resize(pane.window.width() + 500, pane.window.height());
+        QTRY_VERIFY(list->visualRect(rows.index(0, 0)).height() < narrow);
+        QTRY_VERIFY(list->height() < tall);
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(3, 0)).bottom() + 1);
+
+        // Ctrl+C copies the current row's text.
+        list->setCurrentIndex(rows.index(1, 0));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("curl: (7) Failed"));
 
         // The log is capped at 150 lines, every one of them listed.
         for (int i = 0; i < 200; ++i)
@@ -414,7 +442,7 @@ private Q_SLOTS:
         QCOMPARE(card->rowIds().size(), 150);
         QCOMPARE(card->rowIds().first(), model->status(profile.id).activity.first().id);
         QCOMPARE(card->rowIds().last(), model->status(profile.id).activity.last().id);
-        QVERIFY(!card->findChildren<QWidget *>(QStringLiteral("activityRow")).contains(firstRow));
+        QVERIFY(!firstRow.isValid());
         model->shutdown();
     }
 
@@ -443,10 +471,10 @@ private Q_SLOTS:
         QCOMPARE(card->rowIds(), ids(first));
         model->setSelection(second.id);
         QCOMPARE(card->rowIds(), ids(second));
-        QCOMPARE(card->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 5);
+        QCOMPARE(card->rows().rowCount(), 5);
         model->setSelection(first.id);
         QCOMPARE(card->rowIds(), ids(first));
-        QCOMPARE(card->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 3);
+        QCOMPARE(card->rows().rowCount(), 3);
         model->shutdown();
     }
 };
