@@ -8,6 +8,7 @@
 #include "app/ActivityCard.h"
 #include "app/ActivityList.h"
 #include "app/ActivityListModel.h"
+#include "app/PathText.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
@@ -273,8 +274,46 @@ private Q_SLOTS:
         QCOMPARE(pane.text("protocolLabel"), text);
         QCOMPARE(pane.find<kit::SymbolView>(QStringLiteral("protocolSymbol"))->symbol(), lock);
         QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 990"));
-        QCOMPARE(pane.text("remoteFolderPath"), profile.remoteFolder);
-        QCOMPARE(pane.text("localFolderPath"), profile.localFolder);
+        QCOMPARE(pane.find<PathText>(QStringLiteral("remoteFolderPath"))->text(), profile.remoteFolder);
+        QCOMPARE(pane.find<PathText>(QStringLiteral("localFolderPath"))->text(), profile.localFolder);
+    }
+
+    // A path with no break point wraps anywhere, up to three lines; what
+    // is beyond is cut. Its text stays the path, verbatim.
+    void aLongPathWrapsToAtMostThreeLines()
+    {
+        ShellFolder folder;
+        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        auto *path = pane.find<PathText>(QStringLiteral("remoteFolderPath"));
+        const int line = QFontMetrics(path->font()).lineSpacing();
+        QTRY_VERIFY(path->width() > 100);
+        QCOMPARE(path->height(), line + 2);
+
+        const QString unbroken = QString(400, QLatin1Char('x'));
+        const int charsPerLine = path->width() / QFontMetrics(path->font()).horizontalAdvance(QLatin1Char('x'));
+        const QString twoLines = QString(charsPerLine + 5, QLatin1Char('y'));
+        struct Case {
+            QString remote;
+            int lines;
+        };
+        for (const Case &shown : {Case{twoLines, 2}, Case{unbroken, 3}, Case{QStringLiteral("/public_html"), 1}}) {
+            profile.remoteFolder = shown.remote;
+            model->save(profile, password, std::nullopt);
+            QCOMPARE(path->text(), shown.remote);
+            QCOMPARE(path->toPlainText(), shown.remote);
+            QTRY_COMPARE(path->height(), line * shown.lines + 2);
+        }
+        profile.remoteFolder = unbroken;
+        model->save(profile, password, std::nullopt);
+        QVERIFY(path->lineCountAt(path->width()) > PathText::maxLines);
+        QTRY_COMPARE(path->height(), line * PathText::maxLines + 2);
+        // Selectable: the whole path copies as it is.
+        path->selectAll();
+        path->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), unbroken);
+        model->shutdown();
     }
 
     void theContentsButtonSaysWhatIsSynced_data()
