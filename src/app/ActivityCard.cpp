@@ -5,28 +5,13 @@
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
-
-const char activityIdProperty[] = "activityId";
-
-// The time of day in hours and minutes, in the user's locale. The C
-// locale's short format carries seconds; it gets the plain 24-hour form.
-QString timeOfDay(const QDateTime &date)
-{
-    const QTime time = date.toLocalTime().time();
-    const QLocale locale;
-    if (locale.language() == QLocale::C)
-        return time.toString(QStringLiteral("HH:mm"));
-    return locale.toString(time, QLocale::ShortFormat);
-}
 
 QWidget *emptyState(QWidget *parent)
 {
@@ -60,7 +45,8 @@ ActivityCard::Mark ActivityCard::mark(const Activity &line)
     return {QStringLiteral("circle.dotted"), kit::colors::teal};
 }
 
-ActivityCard::ActivityCard(QWidget *parent) : QWidget(parent), m_list(new QWidget)
+ActivityCard::ActivityCard(QWidget *parent)
+    : QWidget(parent), m_list(new ActivityList), m_rows(new ActivityListModel(m_list))
 {
     setObjectName(QStringLiteral("activityCard"));
     auto *card = new CardFrame(14, this);
@@ -76,110 +62,14 @@ ActivityCard::ActivityCard(QWidget *parent) : QWidget(parent), m_list(new QWidge
 
     m_empty = emptyState(this);
     card->stack()->addWidget(m_empty);
-    m_stack = card->stack();
-    m_rows = rowStack(m_list);
+    m_list->setModel(m_rows);
     m_list->hide();
-    m_stack->addWidget(m_list);
-}
-
-QVBoxLayout *ActivityCard::rowStack(QWidget *list)
-{
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    return rows;
-}
-
-QWidget *ActivityCard::makeRow(const Activity &line)
-{
-    auto *entry = new QWidget;
-    entry->setObjectName(QStringLiteral("activityRow"));
-    entry->setProperty(activityIdProperty, line.id);
-    auto *stack = new QVBoxLayout(entry);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 11, 0, 11);
-    row->setSpacing(10);
-    const Mark look = mark(line);
-    auto *symbol = new kit::SymbolView(look.symbol, 15);
-    symbol->setObjectName(QStringLiteral("activitySymbol"));
-    symbol->setColor(look.color);
-    symbol->setFixedWidth(18);
-    QLabel *text = kit::plainLabel(line.text, kit::TextStyle::callout, kit::Tone::primary,
-                                   kit::LabelOption::selectable | kit::LabelOption::wraps);
-    text->setObjectName(QStringLiteral("activityText"));
-    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    text->setMinimumWidth(1);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QLabel *time = kit::plainLabel(timeOfDay(line.date),
-                                   kit::TextStyle::caption, kit::Tone::tertiary);
-    time->setObjectName(QStringLiteral("activityTime"));
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPixelSize(kit::pixelSize(kit::TextStyle::caption));
-    time->setFont(digits);
-    row->addWidget(symbol, 0, Qt::AlignTop);
-    row->addWidget(text, 1);
-    row->addWidget(time, 0, Qt::AlignTop);
-    stack->addLayout(row);
-    stack->addWidget(divider());
-    return entry;
-}
-
-void ActivityCard::clearRows()
-{
-    // A fresh, hidden container in place of the old one: its rows go all at
-    // once, and the new rows are added without a layout pass each.
-    auto *fresh = new QWidget;
-    m_rows = rowStack(fresh);
-    fresh->hide();
-    delete m_stack->replaceWidget(m_list, fresh);
-    delete m_list;
-    m_list = fresh;
-    m_rowWidgets.clear();
+    card->stack()->addWidget(m_list);
 }
 
 void ActivityCard::setActivity(const QUuid &profile, const QList<Activity> &log)
 {
-    if (profile != m_profile) {
-        if (!m_rowWidgets.isEmpty())
-            clearRows();
-        m_profile = profile;
-    }
-    // The rows kept are those of the old top line onwards, when it is still
-    // in the log; otherwise every row is made anew.
-    qsizetype kept = -1;
-    if (!m_rowWidgets.isEmpty()) {
-        const QUuid top = m_rowWidgets.first()->property(activityIdProperty).toUuid();
-        for (qsizetype i = 0; i < log.size(); ++i) {
-            if (log.at(i).id == top) {
-                kept = i;
-                break;
-            }
-        }
-    }
-    if (kept < 0) {
-        if (!m_rowWidgets.isEmpty())
-            clearRows();
-        kept = 0;
-    }
-    // Lines that fell off the end.
-    const qsizetype keep = std::min<qsizetype>(m_rowWidgets.size(), log.size() - kept);
-    while (m_rowWidgets.size() > keep)
-        delete m_rowWidgets.takeLast();
-    // Lines added on top, oldest of them last inserted at the top.
-    for (qsizetype i = kept - 1; i >= 0; --i) {
-        QWidget *row = makeRow(log.at(i));
-        m_rows->insertWidget(0, row);
-        m_rowWidgets.prepend(row);
-    }
-    // Rows for lines at the end that were not shown yet (a full rebuild).
-    for (qsizetype i = m_rowWidgets.size(); i < log.size(); ++i) {
-        QWidget *row = makeRow(log.at(i));
-        m_rows->addWidget(row);
-        m_rowWidgets.append(row);
-    }
+    m_rows->setLog(profile, log);
     m_empty->setVisible(log.isEmpty());
     m_list->setVisible(!log.isEmpty());
 }
@@ -187,8 +77,8 @@ void ActivityCard::setActivity(const QUuid &profile, const QList<Activity> &log)
 QList<QUuid> ActivityCard::rowIds() const
 {
     QList<QUuid> ids;
-    for (const QWidget *row : m_rowWidgets)
-        ids.append(row->property(activityIdProperty).toUuid());
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        ids.append(m_rows->index(row).data(ActivityListModel::idRole).toUuid());
     return ids;
 }
 

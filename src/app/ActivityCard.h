@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ActivityList.h"
+#include "app/ActivityListModel.h"
 #include "engine/Activity.h"
 
 #include <QColor>
@@ -7,19 +9,16 @@
 #include <QUuid>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace corvane {
 
 // "Recent activity" of this session: the profile's activity log, newest
 // first, one row per line (symbol, text, time of day) with a rule under
-// each, or the empty state while the log is empty. The rows follow the log
-// in place: lines added on top are inserted, lines that fell off the end
-// are dropped, and the rest are kept as they are.
+// each, or the empty state while the log is empty. The rows are those of a
+// list over the log (ActivityListModel), painted as they are exposed; they
+// follow the log in place.
 //
-// objectNames: "activityCard", "activityEmpty", "activityRow" (each with
-// "activityText", "activityTime" and the symbol "activitySymbol"; the row's
-// "activityId" property holds the line's identifier).
+// objectNames: "activityCard", "activityEmpty", "activityList" (its rows
+// carry the roles of ActivityListModel).
 class ActivityCard final : public QWidget {
     Q_OBJECT
 
@@ -38,17 +37,14 @@ public:
     // The identifiers of the rows shown, top to bottom.
     QList<QUuid> rowIds() const;
 
-private:
-    static QVBoxLayout *rowStack(QWidget *list);
-    QWidget *makeRow(const Activity &line);
-    void clearRows();
+    ActivityList *list() const { return m_list; }
+    const ActivityListModel &rows() const { return *m_rows; }
 
-    QUuid m_profile;
+private:
     QWidget *m_empty;
-    QVBoxLayout *m_stack = nullptr; // the card's
-    QWidget *m_list;
-    QVBoxLayout *m_rows;
-    QList<QWidget *> m_rowWidgets;
+    ActivityList *m_list;
+    ActivityListModel *m_rows; // the list's
+
 };
 
 } // namespace corvane

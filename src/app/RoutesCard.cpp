@@ -3,12 +3,12 @@
 #include "app/CardFrame.h"
 #include "app/FolderOpener.h"
 #include "app/Notifications.h"
+#include "app/PathText.h"
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,23 +20,6 @@ namespace corvane {
 namespace {
 
 constexpr int iconColumn = 25;
-constexpr int pathLines = 3;
-
-// A path shown verbatim in the callout size, monospaced, selectable, cut
-// after three lines.
-QLabel *pathLabel(const QString &objectName)
-{
-    QLabel *label = kit::plainLabel(QString(), kit::TextStyle::callout, kit::Tone::primary,
-                                    kit::LabelOption::selectable | kit::LabelOption::wraps);
-    label->setObjectName(objectName);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(kit::pixelSize(kit::TextStyle::callout));
-    label->setFont(mono);
-    label->setMaximumHeight(QFontMetrics(mono).lineSpacing() * pathLines + 2);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 
 kit::SymbolView *routeIcon(const QString &symbol)
 {
@@ -63,11 +46,11 @@ protected:
 
 RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *parent)
     : QWidget(parent), m_model(model), m_notifications(notifications),
-      m_localPath(pathLabel(QStringLiteral("localFolderPath"))),
+      m_localPath(new PathText(QStringLiteral("localFolderPath"))),
       m_protocol(kit::plainLabel(QString(), kit::TextStyle::caption2, kit::Tone::secondary)),
       m_protocolSymbol(new kit::SymbolView(QString(), 11)),
       m_port(kit::plainLabel(QString(), kit::TextStyle::caption2, kit::Tone::secondary)),
-      m_remotePath(pathLabel(QStringLiteral("remoteFolderPath"))),
+      m_remotePath(new PathText(QStringLiteral("remoteFolderPath"))),
       m_editContents(new QPushButton(QStringLiteral("Edit sync contents…")))
 {
     setObjectName(QStringLiteral("routesCard"));

@@ -11,6 +11,7 @@ namespace corvane {
 
 class AppModel;
 class Notifications;
+class PathText;
 
 namespace kit {
 class SymbolView;
@@ -39,11 +40,11 @@ private:
     Notifications &m_notifications;
     QUuid m_id;
     QString m_localFolder;
-    QLabel *m_localPath;
+    PathText *m_localPath;
     QLabel *m_protocol;
     kit::SymbolView *m_protocolSymbol;
     QLabel *m_port;
-    QLabel *m_remotePath;
+    PathText *m_remotePath;
     QPushButton *m_editContents;
 };
 

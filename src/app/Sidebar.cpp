@@ -113,9 +113,15 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     stack->addWidget(add);
 
     connect(add, &QPushButton::clicked, this, &Sidebar::newProfileRequested);
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
-        if (current)
-            m_model.setSelection(current->data(Qt::UserRole).toUuid());
+    // The list's selection is the model's: a click on a row selects its
+    // profile, and a click below the rows (or Ctrl+click on the selected
+    // row) selects none, so the detail column shows the empty state.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> selected = m_list->selectedItems();
+        if (selected.isEmpty())
+            m_model.setSelection(std::nullopt);
+        else
+            m_model.setSelection(selected.first()->data(Qt::UserRole).toUuid());
     });
     rebuildRows();
 }

@@ -78,10 +78,19 @@ int main(int argc, char **argv)
     if (!command.demo) {
         if (const std::optional<QString> folder = dataFolder()) {
             instance = std::make_unique<corvane::SingleInstance>(*folder);
-            if (!instance->acquire()) {
+            switch (instance->acquire()) {
+            case corvane::SingleInstance::Claim::acquired:
+                // Runs on; a later launch cannot raise this window.
+                if (!instance->listening())
+                    std::fprintf(stderr, "%s\n", qPrintable(instance->errorString()));
+                break;
+            case corvane::SingleInstance::Claim::heldByAnother:
                 if (instance->raiseFirst())
                     return 0;
                 std::fputs("Corvane is already running.\n", stderr);
+                return 1;
+            case corvane::SingleInstance::Claim::failed:
+                std::fprintf(stderr, "%s\n", qPrintable(instance->errorString()));
                 return 1;
             }
         }

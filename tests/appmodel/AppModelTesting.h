@@ -24,6 +24,13 @@ struct AppModelTesting {
         return generation;
     }
 
+    // Records a failed server check for the profile, as a job reports it.
+    static void setCheckFailure(AppModel &model, const QUuid &id, const QString &text)
+    {
+        model.m_checkFailures.insert(id, text);
+        Q_EMIT model.checkFailuresChanged();
+    }
+
     static QUuid generation(const AppModel &model, const QUuid &id) { return model.m_jobs.value(id).generation; }
 
     // The callback a watch worker of that job would report through.

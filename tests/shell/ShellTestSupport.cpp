@@ -2,8 +2,10 @@
 
 #include "model/SavedState.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpSocket>
@@ -77,6 +79,23 @@ SilentServer::SilentServer()
         while (QTcpSocket *socket = m_server.nextPendingConnection())
             socket->setParent(&m_server);
     });
+}
+
+QuitWatch::QuitWatch(std::function<bool()> probe) : m_probe(std::move(probe))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+QuitWatch::~QuitWatch()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool QuitWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && !m_atQuit)
+        m_atQuit = m_probe();
+    return false;
 }
 
 bool waitFor(double seconds, const std::function<bool()> &condition)

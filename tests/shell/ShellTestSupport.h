@@ -7,12 +7,14 @@
 #include "model/StateStore.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -54,6 +56,24 @@ public:
 
 private:
     QTcpServer m_server;
+};
+
+// Records, at the moment the application is asked to quit (the Quit event
+// that QCoreApplication::quit() sends), what probe returns: whatever a
+// quit path did before asking is seen, whatever aboutToQuit does is not.
+// Empty while nobody has asked.
+class QuitWatch final : public QObject {
+public:
+    explicit QuitWatch(std::function<bool()> probe);
+    ~QuitWatch() override;
+    const std::optional<bool> &atQuit() const { return m_atQuit; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<bool()> m_probe;
+    std::optional<bool> m_atQuit;
 };
 
 // Runs the event loop until condition holds or seconds pass.

@@ -6,6 +6,9 @@
 #include "ShellTestSupport.h"
 
 #include "app/ActivityCard.h"
+#include "app/ActivityList.h"
+#include "app/ActivityListModel.h"
+#include "app/PathText.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
@@ -16,6 +19,7 @@
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -205,6 +209,18 @@ private Q_SLOTS:
         QVERIFY(pane.button("reviewButton")->isVisible());
         QCOMPARE(pane.text("statusTitle"), QStringLiteral("Review remote changes"));
 
+        // A failed check besides the pending review: both rows show, the
+        // review button above the retry row.
+        AppModelTesting::setCheckFailure(*model, profile.id, QStringLiteral("Could not connect."));
+        QAbstractButton *review = pane.button("reviewButton");
+        QAbstractButton *retry = pane.button("retryCheckButton");
+        QVERIFY(review->isVisible());
+        QVERIFY(retry->isVisible());
+        QVERIFY(pane.button("startWithoutCheckButton")->isVisible());
+        QWidget *card = pane.window.detail()->statusCard();
+        QVERIFY(review->mapTo(card, QPoint(0, review->height())).y()
+                <= retry->mapTo(card, QPoint(0, 0)).y());
+
         model->setPresentedReview(std::nullopt);
         QTest::mouseClick(pane.button("reviewButton"), Qt::LeftButton);
         QVERIFY(model->presentedReview());
@@ -258,8 +274,46 @@ private Q_SLOTS:
         QCOMPARE(pane.text("protocolLabel"), text);
         QCOMPARE(pane.find<kit::SymbolView>(QStringLiteral("protocolSymbol"))->symbol(), lock);
         QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 990"));
-        QCOMPARE(pane.text("remoteFolderPath"), profile.remoteFolder);
-        QCOMPARE(pane.text("localFolderPath"), profile.localFolder);
+        QCOMPARE(pane.find<PathText>(QStringLiteral("remoteFolderPath"))->text(), profile.remoteFolder);
+        QCOMPARE(pane.find<PathText>(QStringLiteral("localFolderPath"))->text(), profile.localFolder);
+    }
+
+    // A path with no break point wraps anywhere, up to three lines; what
+    // is beyond is cut. Its text stays the path, verbatim.
+    void aLongPathWrapsToAtMostThreeLines()
+    {
+        ShellFolder folder;
+        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        auto *path = pane.find<PathText>(QStringLiteral("remoteFolderPath"));
+        const int line = QFontMetrics(path->font()).lineSpacing();
+        QTRY_VERIFY(path->width() > 100);
+        QCOMPARE(path->height(), line + 2);
+
+        const QString unbroken = QString(400, QLatin1Char('x'));
+        const int charsPerLine = path->width() / QFontMetrics(path->font()).horizontalAdvance(QLatin1Char('x'));
+        const QString twoLines = QString(charsPerLine + 5, QLatin1Char('y'));
+        struct Case {
+            QString remote;
+            int lines;
+        };
+        for (const Case &shown : {Case{twoLines, 2}, Case{unbroken, 3}, Case{QStringLiteral("/public_html"), 1}}) {
+            profile.remoteFolder = shown.remote;
+            model->save(profile, password, std::nullopt);
+            QCOMPARE(path->text(), shown.remote);
+            QCOMPARE(path->toPlainText(), shown.remote);
+            QTRY_COMPARE(path->height(), line * shown.lines + 2);
+        }
+        profile.remoteFolder = unbroken;
+        model->save(profile, password, std::nullopt);
+        QVERIFY(path->lineCountAt(path->width()) > PathText::maxLines);
+        QTRY_COMPARE(path->height(), line * PathText::maxLines + 2);
+        // Selectable: the whole path copies as it is.
+        path->selectAll();
+        path->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), unbroken);
+        model->shutdown();
     }
 
     void theContentsButtonSaysWhatIsSynced_data()
@@ -374,7 +428,8 @@ private Q_SLOTS:
         events(WorkerEvent::activity(QStringLiteral("Watching started."), false));
         QVERIFY(!pane.find<QWidget>(QStringLiteral("activityEmpty"))->isVisible());
         QCOMPARE(card->rowIds().size(), 1);
-        QWidget *firstRow = card->findChild<QWidget *>(QStringLiteral("activityRow"));
+        const QAbstractItemModel &rows = card->rows();
+        const QPersistentModelIndex firstRow = rows.index(0, 0);
 
         events(WorkerEvent::uploaded(QStringLiteral("a.txt"), Fingerprint{1, 2, 3}));
         events(WorkerEvent::activity(QStringLiteral("curl: (7) Failed"), true));
@@ -383,18 +438,42 @@ private Q_SLOTS:
         for (const Activity &line : log)
             ids.append(line.id);
         QCOMPARE(card->rowIds(), ids);
-        // The rows already shown stay the same widgets.
-        QVERIFY(card->findChildren<QWidget *>(QStringLiteral("activityRow")).contains(firstRow));
-        const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("activityRow"));
+        // The row already shown stays the same row, now at the bottom.
+        QVERIFY(firstRow.isValid());
+        QCOMPARE(firstRow.row(), 2);
         QStringList symbols;
-        for (const QUuid &id : card->rowIds()) {
-            for (QWidget *row : rows) {
-                if (row->property("activityId").toUuid() == id)
-                    symbols.append(row->findChild<kit::SymbolView *>(QStringLiteral("activitySymbol"))->symbol());
-            }
-        }
+        for (int row = 0; row < rows.rowCount(); ++row)
+            symbols.append(rows.index(row, 0).data(ActivityListModel::symbolRole).toString());
         QCOMPARE(symbols, (QStringList{QStringLiteral("exclamationmark.circle"), QStringLiteral("arrow.up.circle"),
                                        QStringLiteral("circle.dotted")}));
+        QCOMPARE(rows.index(0, 0).data(ActivityListModel::colorRole).value<QColor>(), kit::colors::orange);
+        QCOMPARE(rows.index(0, 0).data().toString(), QStringLiteral("curl: (7) Failed"));
+        const QString time = ActivityListModel::timeOfDay(log.first().date);
+        QCOMPARE(rows.index(0, 0).data(ActivityListModel::timeRole).toString(), time);
+        QCOMPARE(rows.index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("curl: (7) Failed, ") + time);
+
+        // The list is as tall as its rows, and a long text wraps onto more
+        // lines rather than being cut.
+        ActivityList *list = card->list();
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(2, 0)).bottom() + 1);
+        const int oneLine = list->visualRect(rows.index(0, 0)).height();
+        events(WorkerEvent::activity(QStringLiteral("word ").repeated(80), false));
+        QTRY_VERIFY(list->visualRect(rows.index(0, 0)).height() > oneLine + 10);
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(3, 0)).bottom() + 1);
+        // A wider window wraps it onto fewer lines, and the list shrinks.
+        const int narrow = list->visualRect(rows.index(0, 0)).height();
+        const int tall = list->height();
+        pane.window.resize(pane.window.width() + 500, pane.window.height());
+        QTRY_VERIFY(list->visualRect(rows.index(0, 0)).height() < narrow);
+        QTRY_VERIFY(list->height() < tall);
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(3, 0)).bottom() + 1);
+
+        // Ctrl+C copies the current row's text.
+        list->setCurrentIndex(rows.index(1, 0));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("curl: (7) Failed"));
 
         // The log is capped at 150 lines, every one of them listed.
         for (int i = 0; i < 200; ++i)
@@ -402,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(card->rowIds().size(), 150);
         QCOMPARE(card->rowIds().first(), model->status(profile.id).activity.first().id);
         QCOMPARE(card->rowIds().last(), model->status(profile.id).activity.last().id);
-        QVERIFY(!card->findChildren<QWidget *>(QStringLiteral("activityRow")).contains(firstRow));
+        QVERIFY(!firstRow.isValid());
         model->shutdown();
     }
 
@@ -431,10 +510,10 @@ private Q_SLOTS:
         QCOMPARE(card->rowIds(), ids(first));
         model->setSelection(second.id);
         QCOMPARE(card->rowIds(), ids(second));
-        QCOMPARE(card->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 5);
+        QCOMPARE(card->rows().rowCount(), 5);
         model->setSelection(first.id);
         QCOMPARE(card->rowIds(), ids(first));
-        QCOMPARE(card->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 3);
+        QCOMPARE(card->rows().rowCount(), 3);
         model->shutdown();
     }
 };

@@ -15,7 +15,9 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -28,12 +30,19 @@ namespace {
 // A private home for the program: data, configuration and temporary files.
 struct Home {
     QTemporaryDir dir;
+    QString dataName;
 
-    QString data() const { return dir.filePath(QStringLiteral("data")); }
+    QString data() const { return dir.filePath(dataName); }
     QString corvaneData() const { return data() + QStringLiteral("/Corvane"); }
     QString temporary() const { return dir.filePath(QStringLiteral("tmp")); }
+    QString runtime() const { return dir.filePath(QStringLiteral("run")); }
 
-    Home() { QDir().mkpath(temporary()); }
+    explicit Home(QString dataName = QStringLiteral("data")) : dataName(std::move(dataName))
+    {
+        QDir().mkpath(temporary());
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 
     QProcessEnvironment environment() const
     {
@@ -41,6 +50,7 @@ struct Home {
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("TMPDIR"), temporary());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         return environment;
     }
@@ -108,14 +118,29 @@ private Q_SLOTS:
         QVERIFY(!QDir(home.corvaneData()).exists());
     }
 
+    void aSecondLaunchRaisesTheFirst_data()
+    {
+        QTest::addColumn<QString>("dataName");
+        QTest::newRow("short data folder") << QStringLiteral("data");
+        // Too long for a socket beside the lock: the socket goes to the
+        // runtime folder.
+        QTest::newRow("long data folder") << QStringLiteral("data/") + QString(120, QLatin1Char('d'));
+    }
+
     // The test holds the data folder the way a first window does; the
     // program started over it asks for the window and ends at once.
     void aSecondLaunchRaisesTheFirst()
     {
-        Home home;
+        QFETCH(QString, dataName);
+        Home home(dataName);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.runtime()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
         QVERIFY(QDir().mkpath(home.corvaneData()));
         auto first = std::make_unique<SingleInstance>(home.corvaneData());
-        QVERIFY(first->acquire());
+        QCOMPARE(first->acquire(), SingleInstance::Claim::acquired);
+        QVERIFY2(first->listening(), qPrintable(first->errorString()));
+        QVERIFY(QFile::encodeName(first->socketPath()).size() < 108);
         ShellFolder folder;
         Application application(false, folder.store(), {});
         application.raiseOnRequestsFrom(*first);
@@ -125,13 +150,45 @@ private Q_SLOTS:
         home.start(second);
         QVERIFY(finishes(second, 20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.readAllStandardError(), QByteArray());
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(application.window().isVisible());
 
         // Released, the folder is free for the next one.
         first.reset();
         SingleInstance next(home.corvaneData());
-        QVERIFY(next.acquire());
+        QCOMPARE(next.acquire(), SingleInstance::Claim::acquired);
+    }
+
+    // A lock held by a live process is another instance; a lock that cannot
+    // be made at all is not, and says why.
+    void aLockThatCannotBeMadeIsNoOtherInstance()
+    {
+        ShellFolder folder;
+        SingleInstance first(folder.path());
+        QCOMPARE(first.acquire(), SingleInstance::Claim::acquired);
+        SingleInstance second(folder.path());
+        QCOMPARE(second.acquire(), SingleInstance::Claim::heldByAnother);
+
+        SingleInstance nowhere(folder.path() + QStringLiteral("/missing"));
+        QCOMPARE(nowhere.acquire(), SingleInstance::Claim::failed);
+        QVERIFY(nowhere.errorString().contains(nowhere.lockPath()));
+        QVERIFY(!nowhere.listening());
+    }
+
+    // Once the loop has ended nobody answers: the socket is gone.
+    void theSocketClosesWhenTheLoopEnds()
+    {
+        ShellFolder folder;
+        SingleInstance instance(folder.path());
+        QCOMPARE(instance.acquire(), SingleInstance::Claim::acquired);
+        QVERIFY(instance.listening());
+        QVERIFY(QFile::exists(instance.socketPath()));
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!instance.listening());
+        QVERIFY(!QFile::exists(instance.socketPath()));
+        QVERIFY(!instance.raiseFirst(500));
     }
 
     // A first program that was killed leaves its lock and socket behind;
@@ -169,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(first.exitCode(), 0);
         // The lock went with it: a new launch takes the folder.
         SingleInstance after(home.corvaneData());
-        QVERIFY(after.acquire());
+        QCOMPARE(after.acquire(), SingleInstance::Claim::acquired);
     }
 
     void eachTerminationSignalQuitsInOrder_data()
@@ -181,7 +238,7 @@ private Q_SLOTS:
     }
 
     // In this process: the signal reaches the loop, which stops every job
-    // before it ends.
+    // before it asks the loop to end.
     void eachTerminationSignalQuitsInOrder()
     {
         QFETCH(int, signal);
@@ -195,13 +252,11 @@ private Q_SLOTS:
         Application application(false, folder.store(), {{profile.id, password}});
         application.quitOn(termination);
         QVERIFY(application.model().running(profile.id));
-        bool runningAtTheEnd = true;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &application.window(),
-                         [&] { runningAtTheEnd = application.model().running(profile.id); });
+        const QuitWatch watch([&] { return application.model().running(profile.id); });
         QTimer::singleShot(0, [signal] { ::raise(signal); });
         QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(!runningAtTheEnd);
+        QCOMPARE(watch.atQuit(), std::optional<bool>(false));
     }
 
     // The built program uploading a large file to the fixture: SIGTERM

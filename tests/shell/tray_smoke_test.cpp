@@ -65,17 +65,15 @@ private Q_SLOTS:
         action("trayOpenAction")->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
 
-        // Ctrl+Q in the window ends the loop with every job stopped first.
-        bool runningAtTheEnd = true;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &application.window(),
-                         [&] { runningAtTheEnd = application.model().running(site.id); });
+        // Ctrl+Q in the window stops every job before it asks the loop to end.
+        const QuitWatch watch([&] { return application.model().running(site.id); });
         QTimer::singleShot(0, &application.window(), [&] {
             application.window().activateWindow();
             QTest::keyClick(&application.window(), Qt::Key_Q, Qt::ControlModifier);
         });
         QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(!runningAtTheEnd);
+        QCOMPARE(watch.atQuit(), std::optional<bool>(false));
     }
 };
 

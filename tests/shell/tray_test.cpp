@@ -160,11 +160,9 @@ private Q_SLOTS:
         auto model = modelWith(folder, {profile});
         TrayMenu menu(*model);
         QVERIFY(model->running(profile.id));
-        bool runningAtTheEnd = true;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &menu.window,
-                         [&] { runningAtTheEnd = model->running(profile.id); });
+        const QuitWatch watch([&] { return model->running(profile.id); });
         QVERIFY(runUntilQuit([&] { menu.action("quitAction")->trigger(); }));
-        QVERIFY(!runningAtTheEnd);
+        QCOMPARE(watch.atQuit(), std::optional<bool>(false));
         // Nothing was saved or switched off by stopping.
         QVERIFY(model->profile(profile.id)->enabled);
     }

@@ -118,6 +118,26 @@ private Q_SLOTS:
         QCOMPARE(model->selection(), std::optional<QUuid>(second.id));
         QCOMPARE(shown.window.detail()->profileId(), second.id);
 
+        // A click below the rows empties the list's selection and so the
+        // model's: the pane shows the empty state, not the last profile.
+        const QRect last = list->visualItemRect(list->item(1));
+        QVERIFY(last.bottom() + 20 < list->viewport()->height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
+        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(model->selection(), std::nullopt);
+        QVERIFY(shown.showsEmptyState());
+        // Clicking the same row again selects it again.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
+        QCOMPARE(model->selection(), std::optional<QUuid>(second.id));
+        QCOMPARE(shown.window.detail()->profileId(), second.id);
+        // Ctrl+click on the selected row deselects it in both.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, last.center());
+        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(model->selection(), std::nullopt);
+        QVERIFY(shown.showsEmptyState());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
+        QCOMPARE(model->selection(), std::optional<QUuid>(second.id));
+
         // Removing the profiles one by one ends with no selection.
         model->remove(second.id);
         QCOMPARE(shown.window.detail()->profileId(), first.id);
