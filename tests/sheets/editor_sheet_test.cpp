@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QtTest>
 
@@ -60,7 +62,14 @@ private Q_SLOTS:
         Running run;
         MainWindow &window = run.app.window();
 
-        child<QAction>(&window, "newSyncProfileAction")->trigger();
+        // "New Sync Profile…" from the File menu.
+        QMenuBar *bar = window.menuBar();
+        QMenu *file = child<QMenu>(&window, "fileMenu");
+        QAction *newProfile = child<QAction>(&window, "newSyncProfileAction");
+        QVERIFY(file && newProfile);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(newProfile).center());
         QTRY_VERIFY(run.editor());
         QVERIFY(window.showingEditor());
         QVERIFY(!run.editor()->original());
@@ -71,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(window.findChildren<ProfileEditor *>().size(), 1);
         QVERIFY(run.closeEditor());
 
-        child<QAction>(&window, "editProfileAction")->trigger();
+        QTest::mouseClick(child<QAbstractButton>(&window, "editProfileActionButton"), Qt::LeftButton);
         QTRY_VERIFY(run.editor());
         QCOMPARE(run.editor()->original(), std::optional<Profile>(run.profile));
         QCOMPARE(run.editor()->draft(), run.profile);
