@@ -5,8 +5,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QHash>
-#include <QPainter>
-#include <QPixmap>
 #include <QStandardPaths>
 
 namespace corvane::kit {
