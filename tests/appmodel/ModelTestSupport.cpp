@@ -3,12 +3,9 @@
 #include "model/Errors.h"
 #include "model/PasswordStore.h"
 
-#include <QEventLoop>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cmath>
@@ -102,19 +99,6 @@ void setModified(const QString &path, double secondsSince1970)
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(whole), long((secondsSince1970 - whole) * 1e9)}};
     if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
         throw std::runtime_error("cannot date " + path.toStdString());
-}
-
-bool waitFor(double seconds, const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop slice;
-        QTimer::singleShot(30, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
-    return true;
 }
 
 bool inKeyring(const QUuid &id)

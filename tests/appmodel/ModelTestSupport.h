@@ -2,6 +2,7 @@
 
 // Folders, stores and waits for the application model's tests.
 
+#include "EventWait.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
 #include "model/StateStore.h"
@@ -47,10 +48,6 @@ int closedPort();
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
 void setModified(const QString &path, double secondsSince1970);
-
-// Runs the event loop in slices of 30 ms until condition holds or seconds
-// have passed; returns whether the condition holds.
-bool waitFor(double seconds, const std::function<bool()> &condition);
 
 // Whether the keyring holds a password for the profile; raises the
 // keyring's error when it cannot tell.

@@ -3,13 +3,10 @@
 #include "model/SavedState.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -96,19 +93,6 @@ bool QuitWatch::eventFilter(QObject *watched, QEvent *event)
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && !m_atQuit)
         m_atQuit = m_probe();
     return false;
-}
-
-bool waitFor(double seconds, const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(30, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 } // namespace corvane::test

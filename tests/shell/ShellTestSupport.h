@@ -2,6 +2,7 @@
 
 // Models, profiles and servers for the shell's widget tests.
 
+#include "EventWait.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
 #include "model/StateStore.h"
@@ -75,9 +76,6 @@ private:
     std::function<bool()> m_probe;
     std::optional<bool> m_atQuit;
 };
-
-// Runs the event loop until condition holds or seconds pass.
-bool waitFor(double seconds, const std::function<bool()> &condition);
 
 // The first child widget of that name, or null.
 template <class T = QWidget>
