@@ -56,11 +56,23 @@ int closedPort()
     return server.serverPort();
 }
 
-std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles)
+Profile failingProfile(const ShellFolder &folder)
+{
+    Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+    profile.enabled = true;
+    return profile;
+}
+
+void saveProfiles(const ShellFolder &folder, const QList<Profile> &profiles)
 {
     SavedState state;
     state.profiles = profiles;
     folder.store().save(state);
+}
+
+std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles)
+{
+    saveProfiles(folder, profiles);
     QMap<QUuid, QString> passwords;
     for (const Profile &profile : profiles)
         passwords.insert(profile.id, password);

@@ -44,6 +44,13 @@ Profile loopbackProfile(const QString &localFolder, int port, const QString &nam
 // A loopback port on which nothing listens: a check there fails at once.
 int closedPort();
 
+// A loopback profile switched on, for the new local folder "a", on
+// closedPort(): its server check fails at once.
+Profile failingProfile(const ShellFolder &folder);
+
+// Saves the profiles into the folder's store.
+void saveProfiles(const ShellFolder &folder, const QList<Profile> &profiles);
+
 // Saves the profiles into the folder's store, then makes a model over it
 // (which starts the enabled ones), every profile with a session password.
 std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles);

@@ -162,8 +162,7 @@ private Q_SLOTS:
     void theSkipConfirmationStartsOnlyWhenAccepted()
     {
         ShellFolder folder;
-        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        profile.enabled = true;
+        const Profile profile = failingProfile(folder);
         auto model = modelWith(folder, {profile});
         Pane pane(*model);
         QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));
@@ -196,8 +195,7 @@ private Q_SLOTS:
     void aPendingReviewComesBeforeTheRetryRow()
     {
         ShellFolder folder;
-        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        profile.enabled = true;
+        const Profile profile = failingProfile(folder);
         auto model = modelWith(folder, {profile});
         Pane pane(*model);
         QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));
