@@ -19,23 +19,6 @@
 
 namespace corvane::test {
 
-ModelFolder::ModelFolder()
-{
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
-    char *resolved = ::realpath(QFile::encodeName(m_dir.path()).constData(), nullptr);
-    m_path = QFile::decodeName(resolved);
-    std::free(resolved);
-}
-
-QString ModelFolder::localFolder(const QString &name) const
-{
-    const QString folder = m_path + QLatin1Char('/') + name;
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("cannot create " + folder.toStdString());
-    return folder;
-}
-
 void ModelFolder::breakStateFile() const
 {
     QFile::remove(stateFile());

@@ -3,6 +3,7 @@
 // Folders, stores and waits for the application model's tests.
 
 #include "EventWait.h"
+#include "ProfileFolder.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
 #include "model/StateStore.h"
@@ -15,27 +16,15 @@
 
 namespace corvane::test {
 
-// A temporary folder (symbolic links resolved) holding a store folder and
-// local folders for profiles.
-class ModelFolder {
+// A profile folder whose state file the test can break.
+class ModelFolder : public ProfileFolder {
 public:
-    ModelFolder();
-
-    const QString &path() const { return m_path; }
-    QString storeFolder() const { return m_path + QStringLiteral("/state"); }
     QString stateFile() const { return storeFolder() + QStringLiteral("/profiles.json"); }
-    StateStore store() const { return StateStore(storeFolder()); }
-    // A new empty folder below path(), for one profile's local files.
-    QString localFolder(const QString &name) const;
 
     // Puts a folder where the state file belongs, so that every write of
     // it fails (the tests run as root: permission bits would not stop it).
     void breakStateFile() const;
     void repairStateFile() const;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
 };
 
 // A valid, switched-off plain-FTP profile over localFolder that reaches

@@ -3,37 +3,12 @@
 #include "model/SavedState.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QTcpSocket>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace corvane::test {
-
-ShellFolder::ShellFolder()
-{
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
-    char *resolved = ::realpath(QFile::encodeName(m_dir.path()).constData(), nullptr);
-    m_path = QFile::decodeName(resolved);
-    std::free(resolved);
-}
-
-StateStore ShellFolder::store() const
-{
-    return StateStore(m_path + QStringLiteral("/state"));
-}
-
-QString ShellFolder::localFolder(const QString &name) const
-{
-    const QString folder = m_path + QLatin1Char('/') + name;
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("cannot create " + folder.toStdString());
-    return folder;
-}
 
 Profile loopbackProfile(const QString &localFolder, int port, const QString &name)
 {

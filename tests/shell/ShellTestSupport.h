@@ -3,6 +3,7 @@
 // Models, profiles and servers for the shell's widget tests.
 
 #include "EventWait.h"
+#include "ProfileFolder.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
 #include "model/StateStore.h"
@@ -24,19 +25,7 @@ namespace corvane::test {
 inline const QString password = QStringLiteral("secret");
 
 // A temporary folder with a state store and local folders for profiles.
-class ShellFolder {
-public:
-    ShellFolder();
-
-    const QString &path() const { return m_path; }
-    StateStore store() const;
-    // A new empty folder below path().
-    QString localFolder(const QString &name) const;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
+using ShellFolder = ProfileFolder;
 
 // A plain-FTP profile on 127.0.0.1 at port, switched off.
 Profile loopbackProfile(const QString &localFolder, int port, const QString &name = QStringLiteral("Site"));
