@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -52,6 +53,12 @@ std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profi
     for (const Profile &profile : profiles)
         passwords.insert(profile.id, password);
     return std::make_unique<AppModel>(false, folder.store(), passwords);
+}
+
+ShownWindow::ShownWindow(AppModel &model) : window(model, notifications)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 SilentServer::SilentServer()

@@ -4,6 +4,8 @@
 
 #include "EventWait.h"
 #include "ProfileFolder.h"
+#include "app/MainWindow.h"
+#include "app/Notifications.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
 #include "model/StateStore.h"
@@ -43,6 +45,14 @@ void saveProfiles(const ShellFolder &folder, const QList<Profile> &profiles);
 // Saves the profiles into the folder's store, then makes a model over it
 // (which starts the enabled ones), every profile with a session password.
 std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles);
+
+// The main window over a model, shown and exposed on the screen.
+struct ShownWindow {
+    Notifications notifications;
+    MainWindow window;
+
+    explicit ShownWindow(AppModel &model);
+};
 
 // A server that accepts connections and never says a word: a server check
 // against it stays at "Checking server".

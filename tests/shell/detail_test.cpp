@@ -47,15 +47,8 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-struct Pane {
-    Notifications notifications;
-    MainWindow window;
-
-    explicit Pane(AppModel &model) : window(model, notifications)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
+struct Pane : ShownWindow {
+    using ShownWindow::ShownWindow;
 
     template <class T = QLabel>
     T *find(const QString &name) const
