@@ -98,22 +98,4 @@ bool inKeyring(const QUuid &id)
     }
 }
 
-QStringList activityTexts(const AppModel &model, const QUuid &id)
-{
-    QStringList texts;
-    for (const Activity &line : model.status(id).activity)
-        texts.append(line.text);
-    return texts;
-}
-
-QStringList errorLines(const AppModel &model, const QUuid &id)
-{
-    QStringList texts;
-    for (const Activity &line : model.status(id).activity) {
-        if (line.error)
-            texts.append(line.text);
-    }
-    return texts;
-}
-
 } // namespace corvane::test

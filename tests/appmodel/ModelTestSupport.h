@@ -2,6 +2,7 @@
 
 // Folders, stores and waits for the application model's tests.
 
+#include "ActivityLines.h"
 #include "EventWait.h"
 #include "ProfileFolder.h"
 #include "engine/AppModel.h"
@@ -41,10 +42,5 @@ void setModified(const QString &path, double secondsSince1970);
 // Whether the keyring holds a password for the profile; raises the
 // keyring's error when it cannot tell.
 bool inKeyring(const QUuid &id);
-
-// The texts of the profile's activity log, newest first.
-QStringList activityTexts(const AppModel &model, const QUuid &id);
-// Only the lines marked as errors.
-QStringList errorLines(const AppModel &model, const QUuid &id);
 
 } // namespace corvane::test

@@ -3,6 +3,7 @@
 // the folder opener, and the activity rows.
 
 #include "AppModelTesting.h"
+#include "ActivityLines.h"
 #include "ShellTestSupport.h"
 
 #include "app/ActivityCard.h"
@@ -62,14 +63,6 @@ struct Pane : ShownWindow {
 int countOf(const QStringList &lines, const QString &line)
 {
     return int(lines.count(line));
-}
-
-QStringList activityTexts(const AppModel &model, const QUuid &id)
-{
-    QStringList texts;
-    for (const Activity &line : model.status(id).activity)
-        texts.append(line.text);
-    return texts;
 }
 
 } // namespace
