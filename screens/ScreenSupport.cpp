@@ -1,7 +1,8 @@
 #include "ScreenSupport.h"
 
+#include "EventWait.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -30,13 +31,7 @@ void settle(int ms)
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        settle(30);
-    }
-    return true;
+    return test::waitFor(timeoutMs / 1000.0, done);
 }
 
 bool shoot(const QWidget &window, const QString &folder, const QString &name, int margin)

@@ -3,6 +3,7 @@
 // for a stored FTPS profile, and the picker in both modes against the
 // fixture server, with a local-only item, an excluded row and an error line.
 
+#include "FixtureProfile.h"
 #include "ScreenSupport.h"
 
 #include "editor/RemoteBrowserModel.h"
@@ -26,11 +27,7 @@ using namespace corvane;
 
 namespace {
 
-QString environment(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? QString::fromUtf8(value) : QString();
-}
+using test::environment;
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -51,16 +48,11 @@ QMainWindow *backdrop()
     return window;
 }
 
+// The fixture's profile, under the name the picker's caption shows.
 Profile fixtureProfile(const QString &localFolder)
 {
-    Profile profile;
+    Profile profile = test::fixtureProfile(QStringLiteral("/site"), localFolder);
     profile.name = QStringLiteral("Fixture site");
-    profile.host = QStringLiteral("127.0.0.1");
-    profile.port = environment("FTP_FIXTURE_PORT").toLongLong();
-    profile.transport = TransferProtocol::ftp;
-    profile.username = environment("FTP_FIXTURE_USER");
-    profile.remoteFolder = QStringLiteral("/site");
-    profile.localFolder = localFolder;
     return profile;
 }
 

@@ -3,7 +3,6 @@
 #include "kit/TextStyle.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace corvane {
 
@@ -30,22 +29,11 @@ protected:
 
 } // namespace
 
-CardFrame::CardFrame(int spacing, QWidget *parent) : QWidget(parent), m_stack(new QVBoxLayout(this))
+CardFrame::CardFrame(int spacing, QWidget *parent)
+    : kit::RoundedPanel(radius, kit::Tone::quaternary, parent), m_stack(new QVBoxLayout(this))
 {
     m_stack->setContentsMargins(padding, padding, padding, padding);
     m_stack->setSpacing(spacing);
-}
-
-void CardFrame::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
-    painter.fillPath(shape, palette().color(QPalette::Base));
-    painter.setPen(QPen(kit::toneColor(palette(), kit::Tone::quaternary), 1));
-    painter.drawPath(shape);
 }
 
 QWidget *divider(QWidget *parent)

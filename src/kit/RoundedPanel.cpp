@@ -9,6 +9,11 @@ namespace corvane::kit {
 
 RoundedPanel::RoundedPanel(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius) {}
 
+RoundedPanel::RoundedPanel(qreal radius, Tone outline, QWidget *parent)
+    : QWidget(parent), m_radius(radius), m_outline(outline)
+{
+}
+
 void RoundedPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -17,7 +22,9 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(box, m_radius, m_radius);
     painter.fillPath(path, palette().color(QPalette::Base));
-    painter.setPen(QPen(withAlpha(palette().color(QPalette::WindowText), 0.12), 1));
+    const QColor outline =
+        m_outline ? toneColor(palette(), *m_outline) : withAlpha(palette().color(QPalette::WindowText), 0.12);
+    painter.setPen(QPen(outline, 1));
     painter.drawPath(path);
 }
 

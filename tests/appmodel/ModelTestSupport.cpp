@@ -3,12 +3,9 @@
 #include "model/Errors.h"
 #include "model/PasswordStore.h"
 
-#include <QEventLoop>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cmath>
@@ -21,23 +18,6 @@
 #include <unistd.h>
 
 namespace corvane::test {
-
-ModelFolder::ModelFolder()
-{
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
-    char *resolved = ::realpath(QFile::encodeName(m_dir.path()).constData(), nullptr);
-    m_path = QFile::decodeName(resolved);
-    std::free(resolved);
-}
-
-QString ModelFolder::localFolder(const QString &name) const
-{
-    const QString folder = m_path + QLatin1Char('/') + name;
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("cannot create " + folder.toStdString());
-    return folder;
-}
 
 void ModelFolder::breakStateFile() const
 {
@@ -104,19 +84,6 @@ void setModified(const QString &path, double secondsSince1970)
         throw std::runtime_error("cannot date " + path.toStdString());
 }
 
-bool waitFor(double seconds, const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop slice;
-        QTimer::singleShot(30, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
-    return true;
-}
-
 bool inKeyring(const QUuid &id)
 {
     try {
@@ -129,24 +96,6 @@ bool inKeyring(const QUuid &id)
             throw;
         return false;
     }
-}
-
-QStringList activityTexts(const AppModel &model, const QUuid &id)
-{
-    QStringList texts;
-    for (const Activity &line : model.status(id).activity)
-        texts.append(line.text);
-    return texts;
-}
-
-QStringList errorLines(const AppModel &model, const QUuid &id)
-{
-    QStringList texts;
-    for (const Activity &line : model.status(id).activity) {
-        if (line.error)
-            texts.append(line.text);
-    }
-    return texts;
 }
 
 } // namespace corvane::test

@@ -2,6 +2,9 @@
 
 // Folders, stores and waits for the application model's tests.
 
+#include "ActivityLines.h"
+#include "EventWait.h"
+#include "ProfileFolder.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
 #include "model/StateStore.h"
@@ -14,27 +17,15 @@
 
 namespace corvane::test {
 
-// A temporary folder (symbolic links resolved) holding a store folder and
-// local folders for profiles.
-class ModelFolder {
+// A profile folder whose state file the test can break.
+class ModelFolder : public ProfileFolder {
 public:
-    ModelFolder();
-
-    const QString &path() const { return m_path; }
-    QString storeFolder() const { return m_path + QStringLiteral("/state"); }
     QString stateFile() const { return storeFolder() + QStringLiteral("/profiles.json"); }
-    StateStore store() const { return StateStore(storeFolder()); }
-    // A new empty folder below path(), for one profile's local files.
-    QString localFolder(const QString &name) const;
 
     // Puts a folder where the state file belongs, so that every write of
     // it fails (the tests run as root: permission bits would not stop it).
     void breakStateFile() const;
     void repairStateFile() const;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
 };
 
 // A valid, switched-off plain-FTP profile over localFolder that reaches
@@ -48,17 +39,8 @@ void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
 void setModified(const QString &path, double secondsSince1970);
 
-// Runs the event loop in slices of 30 ms until condition holds or seconds
-// have passed; returns whether the condition holds.
-bool waitFor(double seconds, const std::function<bool()> &condition);
-
 // Whether the keyring holds a password for the profile; raises the
 // keyring's error when it cannot tell.
 bool inKeyring(const QUuid &id);
-
-// The texts of the profile's activity log, newest first.
-QStringList activityTexts(const AppModel &model, const QUuid &id);
-// Only the lines marked as errors.
-QStringList errorLines(const AppModel &model, const QUuid &id);
 
 } // namespace corvane::test

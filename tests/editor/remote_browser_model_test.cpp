@@ -2,6 +2,7 @@
 // test runs inside its own fresh fixture (see CMakeLists.txt) and spins the
 // event loop to let the background listings report.
 
+#include "FixtureProfile.h"
 #include "TestSupport.h"
 #include "editor/FolderListing.h"
 #include "editor/FolderListingTestHook.h"
@@ -30,29 +31,12 @@
 namespace corvane {
 namespace {
 
-QString environment(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? QString::fromUtf8(value) : QString();
-}
+using test::environment;
 
 // The fixture's served "/site" folder on the local disk.
 QString serverSite()
 {
     return environment("FTP_FIXTURE_SITE");
-}
-
-Profile fixtureProfile(const QString &localFolder)
-{
-    Profile profile;
-    profile.name = QStringLiteral("Fixture");
-    profile.host = QStringLiteral("127.0.0.1");
-    profile.port = environment("FTP_FIXTURE_PORT").toLongLong();
-    profile.transport = TransferProtocol::ftp;
-    profile.username = environment("FTP_FIXTURE_USER");
-    profile.remoteFolder = QStringLiteral("/site");
-    profile.localFolder = localFolder;
-    return profile;
 }
 
 // Runs the event loop in 30 ms slices until condition holds or 12 seconds
@@ -138,7 +122,7 @@ protected:
 
     std::unique_ptr<RemoteBrowserModel> browser(bool includeLocal = false, const QString &localFolder = QString())
     {
-        return std::make_unique<RemoteBrowserModel>(fixtureProfile(localFolder.isEmpty() ? local() : localFolder),
+        return std::make_unique<RemoteBrowserModel>(test::fixtureProfile(QStringLiteral("/site"), localFolder.isEmpty() ? local() : localFolder),
                                                     environment("FTP_FIXTURE_PASSWORD"), includeLocal);
     }
 

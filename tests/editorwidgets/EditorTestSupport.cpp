@@ -14,12 +14,6 @@
 
 namespace corvane::testing {
 
-QString environment(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? QString::fromUtf8(value) : QString();
-}
-
 QString serverSite()
 {
     return environment("FTP_FIXTURE_SITE");
@@ -28,19 +22,6 @@ QString serverSite()
 QString fixturePassword()
 {
     return environment("FTP_FIXTURE_PASSWORD");
-}
-
-Profile fixtureProfile(const QString &remoteFolder, const QString &localFolder)
-{
-    Profile profile;
-    profile.name = QStringLiteral("Fixture");
-    profile.host = QStringLiteral("127.0.0.1");
-    profile.port = environment("FTP_FIXTURE_PORT").toLongLong();
-    profile.transport = TransferProtocol::ftp;
-    profile.username = environment("FTP_FIXTURE_USER");
-    profile.remoteFolder = remoteFolder;
-    profile.localFolder = localFolder;
-    return profile;
 }
 
 void writeFile(const QString &path, const QByteArray &content)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Profile.h"
+#include "FixtureProfile.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -9,13 +9,12 @@ class QListView;
 
 namespace corvane::testing {
 
-QString environment(const char *name);
+using test::environment;
+using test::fixtureProfile;
+
 // The folder the fixture serves as /site, on this machine.
 QString serverSite();
 QString fixturePassword();
-
-// A plain-FTP profile for the fixture's remoteFolder, syncing localFolder.
-Profile fixtureProfile(const QString &remoteFolder, const QString &localFolder);
 
 void writeFile(const QString &path, const QByteArray &content);
 

@@ -3,40 +3,13 @@
 #include "model/SavedState.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QEvent>
-#include <QEventLoop>
-#include <QFile>
 #include <QTcpSocket>
-#include <QTimer>
+#include <QTest>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace corvane::test {
-
-ShellFolder::ShellFolder()
-{
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
-    char *resolved = ::realpath(QFile::encodeName(m_dir.path()).constData(), nullptr);
-    m_path = QFile::decodeName(resolved);
-    std::free(resolved);
-}
-
-StateStore ShellFolder::store() const
-{
-    return StateStore(m_path + QStringLiteral("/state"));
-}
-
-QString ShellFolder::localFolder(const QString &name) const
-{
-    const QString folder = m_path + QLatin1Char('/') + name;
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("cannot create " + folder.toStdString());
-    return folder;
-}
 
 Profile loopbackProfile(const QString &localFolder, int port, const QString &name)
 {
@@ -59,15 +32,33 @@ int closedPort()
     return server.serverPort();
 }
 
-std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles)
+Profile failingProfile(const ShellFolder &folder)
+{
+    Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+    profile.enabled = true;
+    return profile;
+}
+
+void saveProfiles(const ShellFolder &folder, const QList<Profile> &profiles)
 {
     SavedState state;
     state.profiles = profiles;
     folder.store().save(state);
+}
+
+std::unique_ptr<AppModel> modelWith(const ShellFolder &folder, const QList<Profile> &profiles)
+{
+    saveProfiles(folder, profiles);
     QMap<QUuid, QString> passwords;
     for (const Profile &profile : profiles)
         passwords.insert(profile.id, password);
     return std::make_unique<AppModel>(false, folder.store(), passwords);
+}
+
+ShownWindow::ShownWindow(AppModel &model) : window(model, notifications)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 SilentServer::SilentServer()
@@ -96,19 +87,6 @@ bool QuitWatch::eventFilter(QObject *watched, QEvent *event)
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && !m_atQuit)
         m_atQuit = m_probe();
     return false;
-}
-
-bool waitFor(double seconds, const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(30, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 } // namespace corvane::test

@@ -3,6 +3,7 @@
 // the folder opener, and the activity rows.
 
 #include "AppModelTesting.h"
+#include "ActivityLines.h"
 #include "ShellTestSupport.h"
 
 #include "app/ActivityCard.h"
@@ -47,15 +48,8 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-struct Pane {
-    Notifications notifications;
-    MainWindow window;
-
-    explicit Pane(AppModel &model) : window(model, notifications)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
+struct Pane : ShownWindow {
+    using ShownWindow::ShownWindow;
 
     template <class T = QLabel>
     T *find(const QString &name) const
@@ -69,14 +63,6 @@ struct Pane {
 int countOf(const QStringList &lines, const QString &line)
 {
     return int(lines.count(line));
-}
-
-QStringList activityTexts(const AppModel &model, const QUuid &id)
-{
-    QStringList texts;
-    for (const Activity &line : model.status(id).activity)
-        texts.append(line.text);
-    return texts;
 }
 
 } // namespace
@@ -162,8 +148,7 @@ private Q_SLOTS:
     void theSkipConfirmationStartsOnlyWhenAccepted()
     {
         ShellFolder folder;
-        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        profile.enabled = true;
+        const Profile profile = failingProfile(folder);
         auto model = modelWith(folder, {profile});
         Pane pane(*model);
         QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));
@@ -196,8 +181,7 @@ private Q_SLOTS:
     void aPendingReviewComesBeforeTheRetryRow()
     {
         ShellFolder folder;
-        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        profile.enabled = true;
+        const Profile profile = failingProfile(folder);
         auto model = modelWith(folder, {profile});
         Pane pane(*model);
         QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));

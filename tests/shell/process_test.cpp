@@ -243,11 +243,8 @@ private Q_SLOTS:
     {
         QFETCH(int, signal);
         ShellFolder folder;
-        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        profile.enabled = true;
-        SavedState state;
-        state.profiles = {profile};
-        folder.store().save(state);
+        const Profile profile = failingProfile(folder);
+        saveProfiles(folder, {profile});
         TerminationSignals termination;
         Application application(false, folder.store(), {{profile.id, password}});
         application.quitOn(termination);

@@ -30,9 +30,7 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile site = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("Site"));
-        SavedState state;
-        state.profiles = {site};
-        folder.store().save(state);
+        saveProfiles(folder, {site});
         Application application(false, folder.store(), {{site.id, password}});
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));

@@ -155,8 +155,7 @@ private Q_SLOTS:
     void quitStopsEveryJobBeforeTheLoopEnds()
     {
         ShellFolder folder;
-        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        profile.enabled = true;
+        const Profile profile = failingProfile(folder);
         auto model = modelWith(folder, {profile});
         TrayMenu menu(*model);
         QVERIFY(model->running(profile.id));
@@ -170,11 +169,8 @@ private Q_SLOTS:
     void withoutATrayClosingTheWindowQuits()
     {
         ShellFolder folder;
-        Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        profile.enabled = true;
-        SavedState state;
-        state.profiles = {profile};
-        folder.store().save(state);
+        const Profile profile = failingProfile(folder);
+        saveProfiles(folder, {profile});
         Application application(false, folder.store(), {{profile.id, password}});
         application.show();
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());

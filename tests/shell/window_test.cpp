@@ -35,15 +35,8 @@ Q_DECLARE_METATYPE(std::optional<corvane::Profile>)
 namespace {
 
 // The window over a model, shown.
-struct Window {
-    Notifications notifications;
-    MainWindow window;
-
-    explicit Window(AppModel &model) : window(model, notifications)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
+struct Window : ShownWindow {
+    using ShownWindow::ShownWindow;
 
     QWidget *page() const { return window.findChild<QStackedWidget *>(QStringLiteral("detailStack"))->currentWidget(); }
     bool showsEmptyState() const { return page() == window.emptyState(); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/StateStore.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace corvane::test {
+
+// A temporary folder (symbolic links resolved) holding a store folder and
+// local folders for profiles.
+class ProfileFolder {
+public:
+    ProfileFolder();
+
+    const QString &path() const { return m_path; }
+    QString storeFolder() const { return m_path + QStringLiteral("/state"); }
+    StateStore store() const { return StateStore(storeFolder()); }
+    // A new empty folder below path(), for one profile's local files.
+    QString localFolder(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace corvane::test
