@@ -5,15 +5,6 @@
 #include <QMargins>
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-class QWidget;
-
 namespace corvane {
 
 // The profile editor's widgets, shared by its two source files.
