@@ -686,6 +686,25 @@ private Q_SLOTS:
         QVERIFY(!open.status().startsWith(QStringLiteral("Connected.")));
     }
 
+    void markupInProfileAndServerTextsShowsLiterally()
+    {
+        Profile stored = storedProfile();
+        stored.port = environment("FTP_FIXTURE_PORT").toLongLong();
+        stored.name = QStringLiteral("<h1>Big<b>bold");
+        stored.remoteFolder = QStringLiteral("/site/<b>none<i>");
+        m_model->save(stored, fixturePassword(), Baseline{});
+        stored = *m_model->profile(stored.id);
+        OpenEditor open(*m_model, stored, stored);
+        QSignalSpy finished(open.editor.data(), &ProfileEditor::testFinished);
+        open.click("editorTest");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, serverTimeout);
+        const QString message = open.status();
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(open.find<QLabel>("editorStatusText")->textFormat(), Qt::PlainText);
+        for (const QString &text : {stored.name, stored.remoteFolder, message})
+            QCOMPARE(richTextPlaces(open.editor, text), QStringList());
+    }
+
     void closingDuringASlowTestEndsCurl_data()
     {
         QTest::addColumn<bool>("byCancel");
