@@ -24,29 +24,36 @@
 
 namespace corvane::test {
 
-// Whether two colours are one ink: channels at most 10 apart, what
-// rounding leaves at the soft edges of a mark.
-inline bool sameInk(QRgb a, QRgb b)
+// Whether two colours are one ink: channels at most tolerance apart, what
+// premultiplied rounding leaves at the soft edges of a mark.
+inline bool sameInk(QRgb a, QRgb b, int tolerance = 10)
 {
-    return std::abs(qRed(a) - qRed(b)) <= 10 && std::abs(qGreen(a) - qGreen(b)) <= 10 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 10;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// The distinct inks, unpremultiplied and opaque, of the pixels that are at
-// least a quarter opaque.
+// The distinct inks, unpremultiplied and opaque, of the pixels that are
+// not almost transparent (a faint dot of 40 % secondary grey still counts).
 inline QList<QRgb> inksOf(const QImage &picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QList<QRgb> inks;
+    QList<QRgb> pixels;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) < 64)
-                continue;
-            const QRgb ink = qUnpremultiply(line[x]) | 0xff000000u;
-            if (std::none_of(inks.cbegin(), inks.cend(), [&](QRgb known) { return sameInk(known, ink); }))
-                inks.append(ink);
+            if (qAlpha(line[x]) >= 24)
+                pixels.append(line[x]);
         }
+    }
+    // The most opaque first, whose colours are the truest.
+    std::stable_sort(pixels.begin(), pixels.end(), [](QRgb a, QRgb b) { return qAlpha(a) > qAlpha(b); });
+    QList<QRgb> inks;
+    for (const QRgb pixel : pixels) {
+        const QRgb ink = qUnpremultiply(pixel) | 0xff000000u;
+        // The fainter the pixel, the coarser its colour.
+        const int tolerance = std::max(10, 2 * 255 / qAlpha(pixel));
+        if (std::none_of(inks.cbegin(), inks.cend(), [&](QRgb known) { return sameInk(known, ink, tolerance); }))
+            inks.append(ink);
     }
     return inks;
 }
