@@ -5,6 +5,7 @@
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
 #include "kit/SymbolView.h"
+#include "kit/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,27 +41,15 @@ protected:
     }
 };
 
-// A white plus for the prominent button: the theme's "list-add" is drawn
-// in its own colours, which vanish on teal.
-QIcon whitePlus()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(16, 6), QPointF(16, 26));
-    painter.drawLine(QPointF(6, 16), QPointF(26, 16));
-    return QIcon(pixmap);
-}
-
 QWidget *fact(const QString &text, const QString &symbol)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    row->addWidget(new kit::SymbolView(symbol, 13), 0, Qt::AlignVCenter);
+    auto *mark = new kit::SymbolView(symbol, 13);
+    mark->setColor(kit::toneColor(mark->palette(), kit::Tone::secondary));
+    row->addWidget(mark, 0, Qt::AlignVCenter);
     row->addWidget(kit::plainLabel(text, kit::TextStyle::caption, kit::Tone::secondary), 0, Qt::AlignVCenter);
     return box;
 }
@@ -89,8 +78,8 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
 
     auto *create = new QPushButton(QStringLiteral("Create your first profile"));
     create->setObjectName(QStringLiteral("createFirstProfileButton"));
-    create->setIcon(whitePlus());
-    create->setProperty(kit::symbolProperty, QStringLiteral("plus"));
+    // White on the teal of the prominent button.
+    kit::setSymbol(create, QStringLiteral("plus"), Qt::white);
     kit::makeProminent(create, kit::colors::teal, 12, 5);
     create->setCursor(Qt::PointingHandCursor);
     stack->addSpacing(10);

@@ -33,11 +33,11 @@ constexpr int sidebarIdeal = 245;
 constexpr int sidebarMaximum = 320;
 
 QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &symbol,
-                    const QString &help)
+                    const QString &help, const QColor &tint = QColor())
 {
     QAction *action = bar->addAction(text);
     action->setObjectName(objectName);
-    kit::setSymbol(action, symbol);
+    kit::setSymbol(action, symbol, tint);
     action->setToolTip(help);
     if (QWidget *button = bar->widgetForAction(action)) {
         button->setObjectName(objectName + QStringLiteral("Button"));
@@ -146,8 +146,8 @@ QWidget *MainWindow::buildDetailColumn()
     QAction *edit = toolAction(m_toolBar, QStringLiteral("editProfileAction"), QStringLiteral("Edit profile"),
                                QStringLiteral("slider.horizontal.3"), QStringLiteral("Edit profile"));
     QAction *remove = toolAction(m_toolBar, QStringLiteral("removeProfileAction"), QStringLiteral("Remove profile"),
-                                 QStringLiteral("trash"), QStringLiteral("Remove profile"));
-    // The destructive action in the red of destruction.
+                                 QStringLiteral("trash"), QStringLiteral("Remove profile"), kit::colors::red);
+    // The destructive action in the red of destruction, its symbol too.
     if (QWidget *button = m_toolBar->widgetForAction(remove)) {
         QPalette destructive = button->palette();
         destructive.setColor(QPalette::ButtonText, kit::colors::red);

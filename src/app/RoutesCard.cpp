@@ -8,6 +8,7 @@
 #include "engine/AppModel.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
+#include "kit/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,6 +96,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     // The remote route.
     m_protocol->setObjectName(QStringLiteral("protocolLabel"));
     m_protocolSymbol->setObjectName(QStringLiteral("protocolSymbol"));
+    m_protocolSymbol->setColor(kit::toneColor(m_protocolSymbol->palette(), kit::Tone::secondary));
     m_port->setObjectName(QStringLiteral("portLabel"));
     auto *facts = new QHBoxLayout;
     facts->setSpacing(10);

@@ -5,6 +5,7 @@
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
+#include "kit/TextStyle.h"
 #include "model/Errors.h"
 
 #include <QApplication>
@@ -156,7 +157,7 @@ void SheetPresenter::updateAlert()
         auto *box = new QMessageBox(parent ? parent : &m_window);
         box->setObjectName(QStringLiteral("alertBox"));
         box->setWindowTitle(windowTitle);
-        box->setIcon(QMessageBox::Warning);
+        kit::setSymbol(box, QStringLiteral("exclamationmark.triangle"), kit::colors::orange);
         box->setTextFormat(Qt::PlainText);
         QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         ok->setObjectName(QStringLiteral("alertOk"));
@@ -219,7 +220,7 @@ void SheetPresenter::confirmRemove(QUuid id)
     auto *box = new QMessageBox(&m_window);
     box->setObjectName(QStringLiteral("removeConfirmation"));
     box->setWindowTitle(windowTitle);
-    box->setIcon(QMessageBox::Warning);
+    kit::setSymbol(box, QStringLiteral("exclamationmark.triangle"), kit::colors::orange);
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Remove this sync profile?"));
     box->setInformativeText(QStringLiteral(

@@ -50,6 +50,7 @@ QWidget *makeRow(const QUuid &id)
     layout->setContentsMargins(12, 7, 12, 7);
     layout->setSpacing(10);
     auto *folder = new kit::SymbolView(QStringLiteral("folder.fill"), kit::pixelSize(kit::TextStyle::title3) + 3);
+    folder->setColor(kit::colors::teal);
     layout->addWidget(folder, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);

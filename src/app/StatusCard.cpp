@@ -5,6 +5,7 @@
 #include "app/StatusSymbol.h"
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
+#include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
 
@@ -206,7 +207,7 @@ void StatusCard::confirmSkipCheck()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowTitle(QStringLiteral("Corvane"));
-    box->setIcon(QMessageBox::Warning);
+    kit::setSymbol(box, QStringLiteral("exclamationmark.triangle"), kit::colors::orange);
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Start without comparing server files?"));
     box->setInformativeText(QStringLiteral("Queued local edits may overwrite newer server files. Use this only if "

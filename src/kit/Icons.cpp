@@ -1,11 +1,14 @@
 #include "kit/Icons.h"
 
 #include "kit/PaintedSymbol.h"
+#include "kit/SymbolIconEngine.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QHash>
+#include <QMessageBox>
 #include <QStandardPaths>
+#include <QStyle>
 
 namespace corvane::kit {
 
@@ -57,17 +60,21 @@ void installIconTheme()
 
 QString themeIconName(const QString &symbol)
 {
-    return themeNames().value(symbol);
+    const QString name = themeNames().value(symbol);
+    // The theme's monochrome PNG; "NAME-symbolic" alone finds no file and
+    // falls back to the full-colour NAME.
+    return name.isEmpty() ? name : name + QStringLiteral("-symbolic.symbolic");
 }
 
 QIcon symbolIcon(const QString &symbol, const QColor &color)
 {
     if (PaintedSymbol::paints(symbol))
         return PaintedSymbol::icon(symbol, color);
+    // Only the very name: for a name it lacks, the theme falls back to the
+    // name cut at its last dash, a full-colour icon.
     const QString name = themeIconName(symbol);
-    const QIcon themed = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
-    if (!themed.isNull())
-        return themed;
+    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+        return SymbolIconEngine::tinted(symbol, QIcon::fromTheme(name), color);
     return PaintedSymbol::icon(QStringLiteral("circle.dotted"), color);
 }
 
@@ -81,6 +88,13 @@ void setSymbol(QAction *action, const QString &symbol, const QColor &color)
 {
     action->setIcon(symbolIcon(symbol, color));
     action->setProperty(symbolProperty, symbol);
+}
+
+void setSymbol(QMessageBox *box, const QString &symbol, const QColor &color)
+{
+    const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    box->setIconPixmap(symbolIcon(symbol, color).pixmap(QSize(size, size), box->devicePixelRatio()));
+    box->setProperty(symbolProperty, symbol);
 }
 
 } // namespace corvane::kit

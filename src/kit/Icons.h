@@ -5,6 +5,7 @@
 
 class QAbstractButton;
 class QAction;
+class QMessageBox;
 
 namespace corvane::kit {
 
@@ -19,15 +20,19 @@ void installIconTheme();
 
 // The icon for a symbol name of the windows ("folder", "arrow.clockwise",
 // "exclamationmark.circle", ...): the painted symbol where the kit paints it,
-// else the matching theme icon, else a painted stand-in, so it is never null.
-// color tints painted symbols; theme icons keep their own colours.
+// else the theme's monochrome (symbolic) icon for it, else a painted
+// stand-in, so it is never null. Every one is a flat mark in color (the
+// palette's text colour when invalid), drawn at the device pixel size asked.
 QIcon symbolIcon(const QString &symbol, const QColor &color = QColor());
 
-// The theme icon name that stands for a symbol, or an empty text.
+// The name of the theme's monochrome icon that stands for a symbol
+// ("user-trash-symbolic.symbolic"), or an empty text.
 QString themeIconName(const QString &symbol);
 
 // Sets the icon and records the symbol name in symbolProperty.
 void setSymbol(QAbstractButton *button, const QString &symbol, const QColor &color = QColor());
 void setSymbol(QAction *action, const QString &symbol, const QColor &color = QColor());
+// The message box's icon, in place of the style's full-colour one.
+void setSymbol(QMessageBox *box, const QString &symbol, const QColor &color = QColor());
 
 } // namespace corvane::kit

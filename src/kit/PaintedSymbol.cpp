@@ -1,5 +1,7 @@
 #include "kit/PaintedSymbol.h"
 
+#include "kit/SymbolIconEngine.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -186,16 +188,7 @@ void PaintedSymbol::paint(QPainter &painter, const QRectF &box, const QString &s
 
 QIcon PaintedSymbol::icon(const QString &symbol, const QColor &color)
 {
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, QRectF(0, 0, size, size), symbol, color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return SymbolIconEngine::painted(symbol, color);
 }
 
 } // namespace corvane::kit

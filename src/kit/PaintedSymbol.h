@@ -21,7 +21,7 @@ public:
     // invalid). A symbol the kit does not draw paints a dotted circle.
     static void paint(QPainter &painter, const QRectF &box, const QString &symbol, const QColor &color);
 
-    // The symbol as an icon at the usual sizes.
+    // The symbol as an icon, painted at whatever size it is drawn.
     static QIcon icon(const QString &symbol, const QColor &color = QColor());
 };
 

@@ -3,17 +3,108 @@
 #include "kit/PaintedSymbol.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
+#include "kit/TextStyle.h"
+
+#include "SymbolInks.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <thread>
 
 using namespace corvane;
+using corvane::test::inkNames;
+using corvane::test::inksOf;
+using corvane::test::shapeOf;
+
+namespace {
+
+// The symbols that the windows take from the icon theme.
+const char *const themedSymbols[] = {
+    "folder", "folder.fill", "folder.badge.gearshape", "folder.badge.arrow.up", "doc", "checklist",
+    "arrow.clockwise", "lock.open", "lock.shield", "plus", "trash", "slider.horizontal.3", "laptopcomputer",
+    "server.rack", "network", "key", "exclamationmark.triangle", "arrow.down.doc", "tray"};
+
+// What is wrong with the inks of a symbol's pixels that should all be
+// color: empty when nothing is.
+QString inkFault(const QImage &image, const QColor &color)
+{
+    if (test::onlyInk(image, color))
+        return QString();
+    return QStringLiteral("inks %1, not only %2").arg(inkNames(inksOf(image)), color.name());
+}
+
+// The theme's own pixels for a theme icon name at a size in device pixels.
+QImage themePixels(const QString &name, int size)
+{
+    return QIcon::fromTheme(name).pixmap(QSize(size, size), 1.0).toImage();
+}
+
+// A painted symbol drawn straight into an image of side size.
+QImage paintedPixels(const QString &symbol, const QColor &color, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    kit::PaintedSymbol::paint(painter, QRectF(0, 0, size, size), symbol, color);
+    return image;
+}
+
+// A theme of its own in a temporary folder, made the current one, with a
+// monochrome "folder-symbolic.symbolic" and a full-colour "user-trash" but
+// no "user-trash-symbolic.symbolic"; the previous theme comes back after.
+class PartialTheme {
+public:
+    PartialTheme()
+        : m_paths(QIcon::themeSearchPaths()), m_name(QIcon::themeName()), m_fallback(QIcon::fallbackThemeName())
+    {
+        const QString theme = m_folder.filePath(QStringLiteral("Partial"));
+        QDir().mkpath(theme + QStringLiteral("/16x16/places"));
+        QFile index(theme + QStringLiteral("/index.theme"));
+        if (index.open(QIODevice::WriteOnly))
+            index.write("[Icon Theme]\nName=Partial\nDirectories=16x16/places\n\n"
+                        "[16x16/places]\nSize=16\nType=Fixed\n");
+        index.close();
+        QImage mono(16, 16, QImage::Format_ARGB32_Premultiplied);
+        mono.fill(Qt::transparent);
+        QPainter(&mono).fillRect(QRect(2, 4, 12, 9), Qt::black);
+        mono.save(theme + QStringLiteral("/16x16/places/folder-symbolic.symbolic.png"));
+        m_folderShape = shapeOf(mono);
+        QImage colour(16, 16, QImage::Format_ARGB32_Premultiplied);
+        colour.fill(QColor(0x4e, 0x9a, 0x06));
+        QPainter(&colour).fillRect(QRect(4, 4, 8, 8), QColor(0xcc, 0x00, 0x00));
+        colour.save(theme + QStringLiteral("/16x16/places/user-trash.png"));
+        QIcon::setThemeSearchPaths({m_folder.path()});
+        QIcon::setFallbackThemeName(QStringLiteral("Partial"));
+        QIcon::setThemeName(QStringLiteral("Partial"));
+    }
+    ~PartialTheme()
+    {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setFallbackThemeName(m_fallback);
+        QIcon::setThemeName(m_name);
+    }
+    PartialTheme(const PartialTheme &) = delete;
+    PartialTheme &operator=(const PartialTheme &) = delete;
+
+    const QList<int> &folderShape() const { return m_folderShape; }
+
+private:
+    QTemporaryDir m_folder;
+    QStringList m_paths;
+    QString m_name;
+    QString m_fallback;
+    QList<int> m_folderShape;
+};
+
+} // namespace
 
 class KitTest : public QObject {
     Q_OBJECT
@@ -47,6 +138,98 @@ private Q_SLOTS:
             for (int x = 0; x < image.width() && !anyInk; ++x)
                 anyInk = qAlpha(image.pixel(x, y)) > 0;
         QVERIFY(anyInk);
+    }
+
+    // Each themed symbol is the theme's monochrome form, its shape kept and
+    // every pixel in the tint asked for: the palette's text colour when none
+    // is asked, its disabled text colour when disabled.
+    void themedSymbolsAreTheMonochromeFormInTheirTint_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        for (const char *name : themedSymbols)
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void themedSymbolsAreTheMonochromeFormInTheirTint()
+    {
+        QFETCH(QString, symbol);
+        const QString name = kit::themeIconName(symbol);
+        QVERIFY2(name.endsWith(QLatin1String("-symbolic.symbolic")), qPrintable(name));
+        QVERIFY2(QIcon::hasThemeIcon(name), qPrintable(name));
+        for (const int size : {16, 24, 32}) {
+            const QImage image = kit::symbolIcon(symbol, kit::colors::teal).pixmap(QSize(size, size), 1.0).toImage();
+            QCOMPARE(image.size(), QSize(size, size));
+            QCOMPARE(inkFault(image, kit::colors::teal), QString());
+            QCOMPARE(shapeOf(image), shapeOf(themePixels(name, size)));
+        }
+        const QPalette palette = QGuiApplication::palette();
+        const QIcon plain = kit::symbolIcon(symbol);
+        QCOMPARE(inkFault(plain.pixmap(QSize(16, 16), 1.0).toImage(), palette.color(QPalette::WindowText)), QString());
+        QCOMPARE(inkFault(plain.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage(), palette.color(QPalette::Disabled, QPalette::WindowText)), QString());
+    }
+
+    // At a device pixel ratio of 2 a symbol is drawn at twice the pixels,
+    // not an enlarged small one: the theme's own larger form, tinted, and
+    // the painted form painted at that size.
+    void symbolsAreSharpAtTwiceThePixels_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("logical");
+        QTest::newRow("trash 16") << QStringLiteral("trash") << 16;
+        QTest::newRow("folder 24") << QStringLiteral("folder.badge.gearshape") << 24;
+        QTest::newRow("arrow.down.doc 48") << QStringLiteral("arrow.down.doc") << 48;
+        QTest::newRow("play.fill 16") << QStringLiteral("play.fill") << 16;
+        QTest::newRow("arrow.up.circle 32") << QStringLiteral("arrow.up.circle") << 32;
+        QTest::newRow("pause.fill 48") << QStringLiteral("pause.fill") << 48;
+    }
+
+    void symbolsAreSharpAtTwiceThePixels()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, logical);
+        const QPixmap pixmap = kit::symbolIcon(symbol, kit::colors::orange).pixmap(QSize(logical, logical), 2.0);
+        QCOMPARE(pixmap.size(), QSize(2 * logical, 2 * logical));
+        QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+        const QImage image = pixmap.toImage();
+        QCOMPARE(inkFault(image, kit::colors::orange), QString());
+        const QImage expected = kit::PaintedSymbol::paints(symbol)
+                                    ? paintedPixels(symbol, kit::colors::orange, 2 * logical)
+                                    : themePixels(kit::themeIconName(symbol), 2 * logical);
+        QCOMPARE(shapeOf(image), shapeOf(expected));
+
+        // Painted by a delegate onto a device of ratio 2, likewise.
+        QImage canvas(2 * logical, 2 * logical, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(2.0);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        kit::symbolIcon(symbol, kit::colors::orange).paint(&painter, QRect(0, 0, logical, logical));
+        painter.end();
+        QCOMPARE(shapeOf(canvas), shapeOf(expected));
+    }
+
+    // Where the theme lacks a symbol's monochrome form, the painted stand-in
+    // shows, never the full-colour icon that the theme would find by
+    // cutting the name at its last dash; the forms it has are used.
+    void aSymbolTheThemeLacksIsPainted()
+    {
+        const PartialTheme theme;
+        const QImage trash = kit::symbolIcon(QStringLiteral("trash"), kit::colors::orange)
+                                 .pixmap(QSize(16, 16), 1.0)
+                                 .toImage();
+        QCOMPARE(inkFault(trash, kit::colors::orange), QString());
+        QCOMPARE(shapeOf(trash), shapeOf(paintedPixels(QStringLiteral("circle.dotted"), kit::colors::orange, 16)));
+
+        const QImage folder = kit::symbolIcon(QStringLiteral("folder"), kit::colors::orange)
+                                  .pixmap(QSize(16, 16), 1.0)
+                                  .toImage();
+        QCOMPARE(inkFault(folder, kit::colors::orange), QString());
+        QCOMPARE(shapeOf(folder), theme.folderShape());
+
+        // The marks the kit paints stay painted.
+        const QImage pause = kit::symbolIcon(QStringLiteral("pause.fill"), kit::colors::teal)
+                                 .pixmap(QSize(16, 16), 1.0)
+                                 .toImage();
+        QCOMPARE(shapeOf(pause), shapeOf(paintedPixels(QStringLiteral("pause.fill"), kit::colors::teal, 16)));
     }
 
     void paintedMarksTakeTheirColour()

@@ -92,7 +92,7 @@ PickerRowDelegate::PickerRowDelegate(QListView *view)
     : QStyledItemDelegate(view), m_view(view), m_body(kit::font(kit::TextStyle::body)),
       m_caption(kit::font(kit::TextStyle::caption)),
       m_folder(kit::symbolIcon(QStringLiteral("folder.fill"), kit::colors::teal)),
-      m_file(kit::symbolIcon(QStringLiteral("doc")))
+      m_file(kit::symbolIcon(QStringLiteral("doc"), kit::toneColor(view->palette(), kit::Tone::secondary)))
 {
 }
 
