@@ -1,8 +1,8 @@
 #include "app/ReviewRowModel.h"
 
+#include "app/ReviewDate.h"
+
 #include <QDateTime>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -30,22 +30,6 @@ QString serverDateLine(const RemoteChange &change)
 }
 
 } // namespace
-
-QString reviewDateText(const QDateTime &moment)
-{
-    const QLocale locale;
-    // The locale's long date without the weekday and with the month
-    // abbreviated ("Dec 19, 2026", "19. Dez. 2026"), and its short time with
-    // seconds ("8:39:12 AM", "08:39:12").
-    QString date = locale.dateFormat(QLocale::LongFormat);
-    date.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
-    date.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    if (!time.contains(QLatin1Char('s')))
-        time.replace(QRegularExpression(QStringLiteral("(mm)")), QStringLiteral("mm:ss"));
-    const QDateTime local = moment.toLocalTime();
-    return locale.toString(local.date(), date.trimmed()) + QStringLiteral(", ") + locale.toString(local.time(), time);
-}
 
 const QString ReviewRowModel::bothChangedText = QStringLiteral("Also changed locally since the last sync");
 
