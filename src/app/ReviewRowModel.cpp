@@ -3,8 +3,8 @@
 #include "app/ReviewDate.h"
 
 #include <QDateTime>
+#include <QTextDocument>
 
-#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -40,12 +40,15 @@ bool ReviewRowModel::setReview(const RemoteReview &review)
     if (m_initialized && review == m_review)
         return false;
     const bool sameProfile = m_initialized && review.id == m_review.id;
+    // Paths compare by their NFC form, as everywhere.
+    AppModel::Paths offeredBefore;
+    if (sameProfile) {
+        for (const RemoteChange &old : m_review.changes)
+            offeredBefore.insert(old.path);
+    }
     AppModel::Paths ticked;
     for (const RemoteChange &change : review.changes) {
-        const bool offeredBefore = sameProfile
-            && std::any_of(m_review.changes.cbegin(), m_review.changes.cend(),
-                           [&](const RemoteChange &old) { return RelativePath(old.path) == RelativePath(change.path); });
-        if (offeredBefore ? m_ticked.contains(change.path) : (!sameProfile && !change.bothChanged))
+        if (offeredBefore.contains(change.path) ? m_ticked.contains(change.path) : (!sameProfile && !change.bothChanged))
             ticked.insert(change.path);
     }
     beginResetModel();
@@ -103,8 +106,10 @@ QVariant ReviewRowModel::data(const QModelIndex &index, int role) const
     const RemoteChange &change = m_review.changes.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case pathRole:
-    case Qt::ToolTipRole: return change.path;
+    case pathRole: return change.path;
+    // A tooltip takes text that looks like markup for rich text: the path
+    // goes as rich text that shows it literally, every space kept.
+    case Qt::ToolTipRole: return Qt::convertFromPlainText(change.path, Qt::WhiteSpacePre);
     case Qt::AccessibleTextRole: return QStringLiteral("Download ") + change.path;
     case Qt::CheckStateRole: return m_ticked.contains(change.path) ? Qt::Checked : Qt::Unchecked;
     case localDateRole: return localDateLine(change);
