@@ -40,6 +40,9 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
     setObjectName(QStringLiteral("remoteChangesView"));
     setWindowTitle(QStringLiteral("Corvane"));
     setWindowModality(Qt::WindowModal);
+    // A title and a close button, which is "Stay paused" (reject); no
+    // buttons to minimise or maximise a sheet of fixed size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kit::fittedToScreen(this, QSize(800, 620)));
 
     auto *layout = new QVBoxLayout(this);
