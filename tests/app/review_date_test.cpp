@@ -51,14 +51,18 @@ TEST(ReviewDateText, ExactTextsOfCommonLocales)
 
 TEST(ReviewDateText, EveryLocaleGivesAWholeDateWithSecondsAndNoStraySeparator)
 {
-    static const QRegularExpression doubledComma(QStringLiteral("[,\u060C\u3001\uFF0C\u1363\u2E41]\\s*[,\u060C\u3001\uFF0C\u1363\u2E41]"));
-    static const QRegularExpression emptyBrackets(QStringLiteral("[(\\[]\\s*[)\\]]"));
-    const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    // Commas of the Latin, Arabic, CJK, full-width, Ethiopic and Adlam scripts.
+    const QString comma = QStringLiteral("[,\u060C\u3001\uFF0C\u1363\u2E41]");
+    const QRegularExpression doubledComma(comma + QStringLiteral("\\s*") + comma);
+    const QRegularExpression emptyBrackets(QStringLiteral("[(\\[]\\s*[)\\]]"));
+    const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     ASSERT_GT(locales.size(), 500);
     const QString zone = moment.timeZoneAbbreviation();
     for (const QLocale &locale : locales) {
         const QString text = reviewDateText(moment, locale);
-        const std::string name = (locale.name() + QLatin1Char(' ') + locale.bcp47Name() + QStringLiteral(": ") + text).toStdString();
+        const std::string name
+            = (locale.name() + QLatin1Char(' ') + locale.bcp47Name() + QStringLiteral(": ") + text).toStdString();
         ASSERT_FALSE(text.isEmpty()) << name;
         EXPECT_FALSE(doubledComma.match(text).hasMatch()) << name;
         EXPECT_FALSE(emptyBrackets.match(text).hasMatch()) << name;
