@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,9 +40,9 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
     setObjectName(QStringLiteral("remoteChangesView"));
     setWindowTitle(QStringLiteral("Corvane"));
     setWindowModality(Qt::WindowModal);
-    // No close button where the window manager honours it; closeEvent
-    // ignores the ones that remain.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A title and a close button, which is "Stay paused" (reject); no
+    // buttons to minimise or maximise a sheet of fixed size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kit::fittedToScreen(this, QSize(800, 620)));
 
     auto *layout = new QVBoxLayout(this);
@@ -200,11 +199,6 @@ void RemoteChangesView::startWatching()
     // Copies: the model's answer can replace this sheet's review.
     const AppModel::Paths ticked = m_rows->ticked();
     m_model.resolveReview(reviewId(), ticked);
-}
-
-void RemoteChangesView::closeEvent(QCloseEvent *event)
-{
-    event->ignore();
 }
 
 } // namespace corvane

@@ -16,10 +16,10 @@ class ReviewRowModel;
 // The review sheet: the newer server files of one pending review, each with
 // a tick for "download the server version", and the two ways out, "Stay
 // paused" (Esc) and the default button (Return), which hand the decision to
-// the application model. The sheet never closes itself: its window's close
-// button does nothing, and it stays open with the user's ticks when the
-// model cannot take the decision. Whoever presents it takes it away when
-// the model is done with the review.
+// the application model. The window's close button is "Stay paused" too.
+// The sheet never closes itself: it stays open with the user's ticks when
+// the model cannot take the decision, and whoever presents it takes it
+// away when the model is done with the review.
 //
 // Object names: "remoteChangesView" (the dialog), "profileName",
 // "changeList" (rows: Space or a click on the box ticks; Ctrl+C copies the
@@ -35,11 +35,8 @@ public:
     // A new version of the same profile's review (see ReviewRowModel).
     void setReview(const RemoteReview &review);
 
-    // "Stay paused": Esc comes here.
+    // "Stay paused": Esc and the window's close button come here.
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void showTicks();

@@ -1,10 +1,10 @@
 #include "app/ReviewRowModel.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <QRegularExpression>
+#include "app/ReviewDate.h"
 
-#include <algorithm>
+#include <QDateTime>
+#include <QTextDocument>
+
 #include <cmath>
 
 namespace corvane {
@@ -31,22 +31,6 @@ QString serverDateLine(const RemoteChange &change)
 
 } // namespace
 
-QString reviewDateText(const QDateTime &moment)
-{
-    const QLocale locale;
-    // The locale's long date without the weekday and with the month
-    // abbreviated ("Dec 19, 2026", "19. Dez. 2026"), and its short time with
-    // seconds ("8:39:12 AM", "08:39:12").
-    QString date = locale.dateFormat(QLocale::LongFormat);
-    date.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
-    date.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    if (!time.contains(QLatin1Char('s')))
-        time.replace(QRegularExpression(QStringLiteral("(mm)")), QStringLiteral("mm:ss"));
-    const QDateTime local = moment.toLocalTime();
-    return locale.toString(local.date(), date.trimmed()) + QStringLiteral(", ") + locale.toString(local.time(), time);
-}
-
 const QString ReviewRowModel::bothChangedText = QStringLiteral("Also changed locally since the last sync");
 
 ReviewRowModel::ReviewRowModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -56,12 +40,15 @@ bool ReviewRowModel::setReview(const RemoteReview &review)
     if (m_initialized && review == m_review)
         return false;
     const bool sameProfile = m_initialized && review.id == m_review.id;
+    // Paths compare by their NFC form, as everywhere.
+    AppModel::Paths offeredBefore;
+    if (sameProfile) {
+        for (const RemoteChange &old : m_review.changes)
+            offeredBefore.insert(old.path);
+    }
     AppModel::Paths ticked;
     for (const RemoteChange &change : review.changes) {
-        const bool offeredBefore = sameProfile
-            && std::any_of(m_review.changes.cbegin(), m_review.changes.cend(),
-                           [&](const RemoteChange &old) { return RelativePath(old.path) == RelativePath(change.path); });
-        if (offeredBefore ? m_ticked.contains(change.path) : (!sameProfile && !change.bothChanged))
+        if (offeredBefore.contains(change.path) ? m_ticked.contains(change.path) : (!sameProfile && !change.bothChanged))
             ticked.insert(change.path);
     }
     beginResetModel();
@@ -119,8 +106,10 @@ QVariant ReviewRowModel::data(const QModelIndex &index, int role) const
     const RemoteChange &change = m_review.changes.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case pathRole:
-    case Qt::ToolTipRole: return change.path;
+    case pathRole: return change.path;
+    // A tooltip takes text that looks like markup for rich text: the path
+    // goes as rich text that shows it literally, every space kept.
+    case Qt::ToolTipRole: return Qt::convertFromPlainText(change.path, Qt::WhiteSpacePre);
     case Qt::AccessibleTextRole: return QStringLiteral("Download ") + change.path;
     case Qt::CheckStateRole: return m_ticked.contains(change.path) ? Qt::Checked : Qt::Unchecked;
     case localDateRole: return localDateLine(change);

@@ -56,8 +56,4 @@ private:
     bool m_initialized = false;
 };
 
-// A review's date as the sheet writes it: the user's locale and time zone,
-// abbreviated month, hours, minutes and seconds.
-QString reviewDateText(const QDateTime &moment);
-
 } // namespace corvane

@@ -35,16 +35,19 @@ void dispose(QPointer<Dialog> &dialog, QObject *presenter)
 }
 
 // A confirmation's question in bold above its message, the message wide
-// enough to read as two lines rather than a column.
-void emphasizeTitle(QMessageBox *box)
+// enough to read as two lines rather than a column, and plain text like the
+// question (QMessageBox::setTextFormat leaves the message's format alone).
+void arrangeConfirmationText(QMessageBox *box)
 {
     if (auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
     }
-    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        message->setTextFormat(Qt::PlainText);
         message->setMinimumWidth(380);
+    }
 }
 
 bool hangsFrom(const QWidget *widget, const QWidget *ancestor)
@@ -225,7 +228,7 @@ void SheetPresenter::confirmRemove(QUuid id)
     box->setText(QStringLiteral("Remove this sync profile?"));
     box->setInformativeText(QStringLiteral(
         "This removes the saved connection and its keyring password. Your local and remote files are kept."));
-    emphasizeTitle(box);
+    arrangeConfirmationText(box);
     QPushButton *remove = box->addButton(QStringLiteral("Remove profile"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("removeProfile"));
     kit::setSymbol(remove, QStringLiteral("trash"));

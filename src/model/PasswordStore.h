@@ -6,7 +6,11 @@
 namespace corvane {
 
 // Profile passwords in the user's keyring (Secret Service), one item per
-// profile. Static operations only; raises SyncError ("Keyring: …").
+// profile. Static operations only; raises SyncError ("Keyring: …"), which
+// tells a desktop without a keyring service, a keyring that stays locked
+// and an item that is not there apart. A locked item or collection is
+// unlocked through the service first, which may prompt the user and blocks
+// until the prompt is answered.
 class PasswordStore {
 public:
     PasswordStore() = delete;

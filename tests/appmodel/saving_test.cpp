@@ -8,6 +8,8 @@
 #include "engine/AppModel.h"
 #include "model/Errors.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -131,6 +133,31 @@ TEST(AppModelSaving, NothingSelectedSwitchesTheProfileOff)
     EXPECT_EQ(model.status(profile.id).title, QStringLiteral("Nothing selected"));
     EXPECT_EQ(model.status(profile.id).detail,
               QStringLiteral("Choose files or folders in Edit sync contents to resume syncing."));
+}
+
+// These tests run where the session bus leads nowhere, as on a desktop
+// with no keyring service: a new password cannot be stored, so the profile
+// is not saved, and the message says what the desktop lacks.
+TEST(AppModelSaving, WithoutAKeyringServiceAProfileWithANewPasswordIsNotSaved)
+{
+    ModelFolder folder;
+    const Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")));
+    AppModel model(false, folder.store());
+    const auto savedState = [&] {
+        return QFileInfo::exists(folder.stateFile()) ? readFile(folder.stateFile()) : QByteArray("no file");
+    };
+    const QByteArray stateBefore = savedState();
+    try {
+        model.save(profile, kPassword, Baseline());
+        ADD_FAILURE() << "saved without storing the password";
+    } catch (const SyncError &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Keyring: No keyring service is running on this desktop; a Secret "
+                                               "Service such as GNOME Keyring or KWallet must be running and "
+                                               "unlocked."));
+    }
+    EXPECT_TRUE(model.profiles().isEmpty());
+    EXPECT_FALSE(model.profile(profile.id));
+    EXPECT_EQ(savedState(), stateBefore);
 }
 
 TEST(AppModelSaving, TwoEnabledProfilesCannotShareALocalFolder)

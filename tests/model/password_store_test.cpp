@@ -168,26 +168,99 @@ TEST_F(PasswordStoreTest, ReadingAMissingItemFails)
     EXPECT_EQ(message, QStringLiteral("Keyring: The specified item could not be found in the keyring."));
 }
 
-// Runs as its own test entry with DBUS_SESSION_BUS_ADDRESS pointing to a
-// socket that does not exist, so no Secret Service can be reached.
-TEST(PasswordStoreWithoutServiceTest, EveryOperationFailsWithTheServicesError)
+const QString noService = QStringLiteral(
+    "Keyring: No keyring service is running on this desktop; a Secret Service such as GNOME Keyring or KWallet "
+    "must be running and unlocked.");
+
+// Runs as its own test entries where no Secret Service can be reached: with
+// DBUS_SESSION_BUS_ADDRESS pointing to a socket that does not exist, and on
+// a private session bus on which no Secret Service runs or can be started.
+TEST(PasswordStoreWithoutServiceTest, EveryOperationSaysThatNoKeyringServiceRuns)
 {
     if (qEnvironmentVariable("CORVANE_NO_SECRET_SERVICE") != QLatin1String("1"))
-        GTEST_SKIP() << "needs CORVANE_NO_SECRET_SERVICE=1 and a session bus address that leads nowhere";
+        GTEST_SKIP() << "needs CORVANE_NO_SECRET_SERVICE=1 and a session bus without a Secret Service";
     const QUuid profile = QUuid::createUuid();
     const QList<QString> messages = {
         failureOf([&] { PasswordStore::save(QStringLiteral("secret"), profile); }),
         failureOf([&] { PasswordStore::read(profile); }),
         failureOf([&] { PasswordStore::remove(profile); }),
     };
-    for (const QString &message : messages) {
-        EXPECT_TRUE(message.startsWith(QLatin1String("Keyring: "))) << message.toStdString();
-        EXPECT_TRUE(message.endsWith(QLatin1Char('.'))) << message.toStdString();
-        EXPECT_GT(message.size(), 12) << "the service's own message follows the prefix";
-        EXPECT_FALSE(message.contains(QLatin1String("access failed"))) << "the service's error, not a code";
-        EXPECT_FALSE(message.contains(QLatin1String("could not be found"))) << "a missing service is no missing item";
-        EXPECT_FALSE(message.contains(QLatin1String("secret"))) << "never shows the password";
+    for (const QString &message : messages)
+        EXPECT_EQ(message, noService);
+}
+
+// The profile's items as they are, locked or not, without unlocking.
+int lockedItemCount(const QUuid &profile)
+{
+    int locked = 0;
+    withStoredItems(profile, [&](GList *found) {
+        for (GList *node = found; node; node = node->next)
+            locked += secret_item_get_locked(static_cast<SecretItem *>(node->data)) ? 1 : 0;
+    });
+    return locked;
+}
+
+// Locks the default collection, as the desktop does on a screen lock or
+// when the user locks the keyring.
+bool lockDefaultCollection()
+{
+    GError *error = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretCollection *collection = service ? secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                              SECRET_COLLECTION_NONE, nullptr, &error)
+                                           : nullptr;
+    gint locked = 0;
+    if (collection) {
+        GList *objects = g_list_append(nullptr, collection);
+        locked = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
+        g_list_free(objects);
     }
+    if (error)
+        ADD_FAILURE() << error->message;
+    g_clear_error(&error);
+    if (collection)
+        g_object_unref(collection);
+    if (service)
+        g_object_unref(service);
+    return locked == 1;
+}
+
+// Runs as its own test entry, in a private keyring that it locks. No prompt
+// can be shown there (no display): the keyring answers the unlock request
+// as a dismissed prompt, as it does when the user dismisses one.
+TEST(PasswordStoreLockedKeyringTest, ALockedKeyringIsNeitherAMissingItemNorAMissingService)
+{
+    if (qEnvironmentVariable("CORVANE_LOCKED_KEYRING") != QLatin1String("1"))
+        GTEST_SKIP() << "needs CORVANE_LOCKED_KEYRING=1 and a private keyring of its own";
+    const QUuid stored = QUuid::createUuid();
+    const QUuid absent = QUuid::createUuid();
+    PasswordStore::save(QStringLiteral("secret"), stored);
+    ASSERT_TRUE(lockDefaultCollection());
+    ASSERT_EQ(lockedItemCount(stored), 1);
+
+    const QString locked = QStringLiteral(
+        "Keyring: The keyring is locked, and the prompt to unlock it was dismissed or could not be shown; "
+        "unlock the keyring and try again.");
+    const struct {
+        const char *operation;
+        std::function<void()> call;
+    } cases[] = {
+        {"read a stored password", [&] { PasswordStore::read(stored); }},
+        {"replace a stored password", [&] { PasswordStore::save(QStringLiteral("new"), stored); }},
+        {"store a new password", [&] { PasswordStore::save(QStringLiteral("new"), absent); }},
+        {"remove a stored password", [&] { PasswordStore::remove(stored); }},
+    };
+    for (const auto &operation : cases)
+        EXPECT_EQ(failureOf(operation.call), locked) << operation.operation;
+    // The stored item is still there, locked; nothing was added.
+    EXPECT_EQ(lockedItemCount(stored), 1);
+    EXPECT_TRUE(storedItems(absent).isEmpty());
+
+    // What is not stored is still "not found", locked or not, and removing
+    // it still succeeds.
+    EXPECT_EQ(failureOf([&] { PasswordStore::read(absent); }),
+              QStringLiteral("Keyring: The specified item could not be found in the keyring."));
+    EXPECT_EQ(failureOf([&] { PasswordStore::remove(absent); }), QString());
 }
 
 } // namespace

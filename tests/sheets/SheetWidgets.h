@@ -32,6 +32,18 @@ inline QString buttonText(const QWidget *parent, const char *name)
     return button ? button->text() : QString();
 }
 
+// The labels below parent that show a text other than as plain text,
+// by object name.
+inline QStringList labelsNotPlain(const QWidget *parent)
+{
+    QStringList names;
+    for (const QLabel *label : parent->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+            names.append(label->objectName());
+    }
+    return names;
+}
+
 // The row of the change list that shows path, or -1.
 inline int rowOf(const RemoteChangesView *sheet, const QString &path)
 {

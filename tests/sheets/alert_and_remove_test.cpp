@@ -37,6 +37,7 @@ private Q_SLOTS:
         QCOMPARE(box->windowTitle(), QStringLiteral("Corvane"));
         QCOMPARE(box->text(), text);
         QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(labelsNotPlain(box), QStringList());
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->buttons().first()->text(), QStringLiteral("OK"));
         QCOMPARE(box->windowModality(), Qt::WindowModal);
@@ -123,6 +124,8 @@ private Q_SLOTS:
         QCOMPARE(box->text(), QStringLiteral("Remove this sync profile?"));
         QCOMPARE(box->informativeText(),
                  QStringLiteral("This removes the saved connection and its keyring password. Your local and remote files are kept."));
+        // The question and the message alike, as plain text.
+        QCOMPARE(labelsNotPlain(box), QStringList());
         QCOMPARE(buttonText(box, "removeProfile"), QStringLiteral("Remove profile"));
         QCOMPARE(box->buttonRole(child<QPushButton>(box, "removeProfile")), QMessageBox::DestructiveRole);
         QSignalSpy closings(&presenter, &SheetPresenter::removeConfirmationClosed);

@@ -1,7 +1,9 @@
 // The review sheet over a real pending review from the loopback fixture:
-// its ticks, its two ways out by key, the close button that does nothing, a
-// failed decision that keeps the sheet, its place behind the editor and
-// behind a hidden window, and a long path shown whole.
+// its ticks, its two ways out by key, the close button that stays paused as
+// Escape does, a failed decision that keeps the sheet, its place behind the
+// editor and behind a hidden window; and over made-up reviews: its fixed
+// captions, a long path shown whole, a path that looks like markup shown
+// literally, and the ticks a new review of the same profile carries over.
 
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
@@ -18,6 +20,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace corvane;
@@ -85,6 +89,28 @@ private:
     QSize m_size;
     mutable Engine m_engine;
 };
+
+// The tooltip on screen, or nothing.
+const QLabel *shownToolTip()
+{
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return static_cast<const QLabel *>(widget);
+    }
+    return nullptr;
+}
+
+// The text a label shows: rich text rendered as a reader sees it.
+QString textAsShown(const QLabel *label)
+{
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
 
 } // namespace
 
@@ -218,30 +244,42 @@ private Q_SLOTS:
         QVERIFY(dates.contains(QStringLiteral("c.txt")));
     }
 
-    void escapeStaysPausedAndTheCloseButtonDoesNothing()
+    void escapeAndTheCloseButtonStayPaused_data()
     {
+        QTest::addColumn<bool>("closeButton");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("the window's close button") << true;
+    }
+
+    void escapeAndTheCloseButtonStayPaused()
+    {
+        QFETCH(bool, closeButton);
         Reviewing at;
         startReviewing(at);
         RemoteChangesView *sheet = sheetOf(at.scene);
         QVERIFY(sheet);
         AppModel &model = at.scene.model();
         const QUuid id = at.server.profile().id;
-
-        QVERIFY(!sheet->close());
-        QApplication::processEvents();
-        QVERIFY(sheet->isVisible());
-        QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
-        QVERIFY(model.presentedReview());
         QVERIFY(model.running(id));
 
         QPointer<RemoteChangesView> shown(sheet);
-        QTest::keyClick(child<QListView>(sheet, "changeList"), Qt::Key_Escape);
+        if (closeButton) {
+            // The window has a close button, and pressing it reaches the
+            // sheet as the window manager's request to close.
+            QVERIFY(!sheet->windowFlags().testFlag(Qt::CustomizeWindowHint)
+                    || sheet->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(sheet->windowHandle());
+            sheet->windowHandle()->close();
+        } else {
+            QTest::keyClick(child<QListView>(sheet, "changeList"), Qt::Key_Escape);
+        }
         QVERIFY(!model.running(id));
         QVERIFY(!model.presentedReview());
         QVERIFY(!model.reviews().contains(id));
         QVERIFY(!model.profile(id)->enabled);
         QCOMPARE(model.status(id).title, QStringLiteral("Paused"));
         QTRY_VERIFY(!shown);
+        QVERIFY(!at.scene.presenter().reviewSheet());
         // Local files untouched.
         QCOMPARE(readFile(at.server.localFile(QStringLiteral("a.txt"))), QByteArray("local a.txt"));
     }
@@ -390,6 +428,119 @@ private Q_SLOTS:
         list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), longPath);
+        scene.model().setPresentedReview(std::nullopt);
+    }
+
+    void theFixedCaptionsReadAsWritten()
+    {
+        SheetScene scene;
+        scene.showWindow();
+        RemoteChange change;
+        change.path = QStringLiteral("index.html");
+        change.remoteDate = 800000000;
+        scene.model().setPresentedReview(RemoteReview{QUuid::createUuid(), {change}});
+        RemoteChangesView *sheet = sheetOf(scene);
+        QVERIFY(sheet);
+        QStringList labels;
+        for (const QLabel *label : sheet->findChildren<QLabel *>())
+            labels.append(label->text());
+        const QStringList captions = {
+            QStringLiteral("Newer files on the server"),
+            QStringLiteral("Uploads are paused. Choose the server versions to download before watching resumes. "
+                           "Downloading replaces those local files and keeps backups in .corvane-backups inside "
+                           "your local folder."),
+            QStringLiteral("Unticked files keep their local versions. Pending local edits may upload and replace "
+                           "server copies when watching resumes."),
+        };
+        for (const QString &caption : captions)
+            QVERIFY2(labels.contains(caption), qPrintable(caption));
+        const struct {
+            const char *name;
+            QString text;
+        } buttons[] = {
+            {"selectAll", QStringLiteral("Select all")},
+            {"selectNone", QStringLiteral("Select none")},
+            {"stayPaused", QStringLiteral("Stay paused")},
+        };
+        for (const auto &button : buttons)
+            QCOMPARE(buttonText(sheet, button.name), button.text);
+        QCOMPARE(labelsNotPlain(sheet), QStringList());
+        scene.model().setPresentedReview(std::nullopt);
+    }
+
+    void aServerPathShowsLiterallyInItsTooltip()
+    {
+        SheetScene scene;
+        scene.showWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&scene.window()));
+        const QStringList paths = {
+            QStringLiteral("<h1>Big</h1><b>bold</b>.html"),
+            QStringLiteral("notes/Tom &amp; Jerry  <i>draft</i>.txt"),
+        };
+        RemoteReview review{QUuid::createUuid(), {}};
+        for (const QString &path : paths) {
+            RemoteChange change;
+            change.path = path;
+            change.remoteDate = 800000000;
+            review.changes.append(change);
+        }
+        scene.model().setPresentedReview(review);
+        RemoteChangesView *sheet = sheetOf(scene);
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QListView *list = child<QListView>(sheet, "changeList");
+
+        for (int row = 0; row < paths.size(); ++row) {
+            const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+            const QLabel *tip = nullptr;
+            QTRY_VERIFY((tip = shownToolTip()) != nullptr);
+            QCOMPARE(textAsShown(tip), paths.at(row));
+            QToolTip::hideText();
+            QTRY_VERIFY(!shownToolTip());
+        }
+        scene.model().setPresentedReview(std::nullopt);
+    }
+
+    void aNewReviewOfTheSameProfileCarriesTheTicksOver()
+    {
+        SheetScene scene;
+        scene.showWindow();
+        const auto change = [](const QString &path, bool bothChanged = false) {
+            RemoteChange made;
+            made.path = path;
+            made.remoteDate = 800000000;
+            made.bothChanged = bothChanged;
+            return made;
+        };
+        const QString composed = QStringLiteral("caf\u00E9.txt");
+        const QString decomposed = QStringLiteral("cafe\u0301.txt");
+        RemoteReview first{QUuid::createUuid(),
+                           {change(composed), change(QStringLiteral("a.txt")), change(QStringLiteral("b.txt"), true),
+                            change(QStringLiteral("gone.txt"))}};
+        for (int n = 0; n < 500; ++n)
+            first.changes.append(change(QStringLiteral("bulk/%1.txt").arg(n), n % 2 == 1));
+        scene.model().setPresentedReview(first);
+        RemoteChangesView *sheet = sheetOf(scene);
+        QVERIFY(sheet);
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("253 of 504 selected"));
+        QVERIFY(clickBox(sheet, QStringLiteral("a.txt"))); // unticked
+        QVERIFY(clickBox(sheet, QStringLiteral("b.txt"))); // ticked
+
+        // The same files in another order and spelling, one gone and one new.
+        RemoteReview second{first.id, {change(QStringLiteral("new.txt")), change(QStringLiteral("b.txt"), true),
+                                       change(decomposed), change(QStringLiteral("a.txt"))}};
+        for (int n = 499; n >= 0; --n)
+            second.changes.append(change(QStringLiteral("bulk/%1.txt").arg(n)));
+        scene.model().setPresentedReview(second);
+        QCOMPARE(scene.presenter().reviewSheet(), sheet);
+
+        QStringList expected{QStringLiteral("Download b.txt"), QStringLiteral("Download ") + decomposed};
+        for (int n = 498; n >= 0; n -= 2)
+            expected.append(QStringLiteral("Download bulk/%1.txt").arg(n));
+        QCOMPARE(tickedBoxes(sheet), expected);
+        QCOMPARE(labelText(sheet, "selectionCount"), QStringLiteral("252 of 504 selected"));
         scene.model().setPresentedReview(std::nullopt);
     }
 };
