@@ -4,6 +4,7 @@
 #include "engine/ModelMessages.h"
 #include "model/Errors.h"
 #include "model/PasswordStore.h"
+#include "transport/PrivateFolder.h"
 
 #include <chrono>
 
@@ -46,6 +47,9 @@ AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUui
     if (demo) {
         m_profiles = {sampleProfile()};
     } else {
+        // What processes that ended without cleaning up left in the
+        // temporary folder, copies of the users' files among it.
+        PrivateFolder::removeAbandoned();
         try {
             const StateStore candidate = storeOverride ? std::move(*storeOverride) : StateStore();
             m_state = candidate.load();

@@ -5,6 +5,7 @@
 #include "model/Errors.h"
 #include "model/Scan.h"
 #include "transport/FTPTransport.h"
+#include "transport/LocalFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +77,9 @@ public:
 
     void run()
     {
+        // What a download or replacement of a process that ended without
+        // cleaning up left in the local folder goes before anything else.
+        localfiles::removeAbandonedPartFiles(m_profile.localFolder);
         try {
             if (m_profile.needsDownload && !download())
                 return;

@@ -14,7 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,51 +51,115 @@ Pipe makePipe()
 const char *const kRequestArguments[] = {"curl", "--disable", "--config", "-", nullptr};
 const char *const kVersionArguments[] = {"curl", "--disable", "--version", nullptr};
 
+// What the child of spawnCurl needs between fork and exec, all of it made
+// before the fork: the child may only make async-signal-safe calls.
+struct ChildSetup {
+    pid_t parent;
+    int streams[3]; // standard input, output and error
+    int report;     // where the child writes errno when it cannot start curl
+    const char *const *arguments;
+};
+
+// Tells the parent why curl could not be started, and ends the child.
+[[noreturn]] void failInChild(int report, int error) noexcept
+{
+    [[maybe_unused]] const ssize_t written = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+[[noreturn]] void startCurlInChild(const ChildSetup &setup) noexcept
+{
+    int report = setup.report;
+
+    // No handler of this process may run in the child; a signal that arrives
+    // before the exec gets the default action once it is unblocked. SIGPIPE
+    // (ignored here) and SIGTERM are curl's to obey.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        if (signal == SIGKILL || signal == SIGSTOP || ::sigaction(signal, nullptr, &current) != 0)
+            continue;
+        const bool ignored = current.sa_handler == SIG_IGN && signal != SIGPIPE && signal != SIGTERM;
+        if (current.sa_handler != SIG_DFL && !ignored) {
+            struct sigaction defaults {};
+            defaults.sa_handler = SIG_DFL;
+            sigemptyset(&defaults.sa_mask);
+            ::sigaction(signal, &defaults, nullptr);
+        }
+    }
+
+    // curl ends with this process: SIGKILL when the thread that forked it
+    // ends. The parent may already have gone before the signal was set up.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        failInChild(report, errno);
+    if (::getppid() != setup.parent)
+        ::_exit(127);
+
+    // Descriptors below 3 move up first, so that no dup2 overwrites the
+    // source of another.
+    int streams[3] = {setup.streams[0], setup.streams[1], setup.streams[2]};
+    for (int *fd : {&streams[0], &streams[1], &streams[2], &report}) {
+        if (*fd <= STDERR_FILENO && (*fd = ::fcntl(*fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) < 0)
+            failInChild(report, errno);
+    }
+    for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
+        if (::dup2(streams[target], target) < 0)
+            failInChild(report, errno);
+    }
+    // Descriptors this process inherited without close-on-exec, or that a
+    // library opened without it, stay out of curl as well.
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        failInChild(report, errno);
+
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    ::sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    // execve copies the arguments and never writes to them.
+    ::execve(kCurl, const_cast<char *const *>(setup.arguments), environ);
+    failInChild(report, errno);
+}
+
 // Starts curl with the given arguments (a null-terminated list), the three
 // descriptors as its standard streams and no other descriptor of the
 // process: every descriptor of the runner is close-on-exec, so no curl gets
 // another run's pipe or files, and anything else above standard error is
 // closed in the child. Raises SystemError when curl cannot be started.
+//
+// curl is forked rather than spawned so that it can be tied to the life of
+// this process: the kernel kills it when the thread that forked it ends,
+// and so when the process ends in any way, kill -9 included. That thread
+// is the one that runs the request, which waits for its curl on every way
+// out (CurlChild), so while the process lives the signal never comes early.
 pid_t spawnCurl(int input, int output, int error, const char *const *arguments = kRequestArguments)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attributes);
-    struct Release {
-        posix_spawn_file_actions_t *actions;
-        posix_spawnattr_t *attributes;
-        ~Release()
-        {
-            ::posix_spawn_file_actions_destroy(actions);
-            ::posix_spawnattr_destroy(attributes);
+    Pipe report = makePipe();
+    const ChildSetup setup{::getpid(), {input, output, error}, report.write.get(), arguments};
+
+    // Until its handlers are reset, the child must not take a signal.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        startCurlInChild(setup);
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0)
+        throw SystemError::fromErrno(forkError, QString::fromLatin1(kCurl));
+
+    // The report pipe closes at the exec; a number before that is the
+    // reason curl could not be started.
+    report.write.reset();
+    int childError = 0;
+    ssize_t got;
+    do
+        got = ::read(report.read.get(), &childError, sizeof childError);
+    while (got < 0 && errno == EINTR);
+    if (got == sizeof childError) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-    } release{&actions, &attributes};
-
-    ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
-    // Descriptors this process inherited without close-on-exec, or that a
-    // library opened without it, stay out of curl as well.
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-    // The child starts with default handling of the signals it must obey and
-    // with nothing blocked, whatever the calling thread does.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGTERM);
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-    ::posix_spawnattr_setsigmask(&attributes, &unblocked);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    // posix_spawn copies the arguments and never writes to them.
-    pid_t pid = 0;
-    const int status = ::posix_spawn(&pid, kCurl, &actions, &attributes, const_cast<char *const *>(arguments), environ);
-    if (status != 0)
-        throw SystemError::fromErrno(status, QString::fromLatin1(kCurl));
+        throw SystemError::fromErrno(childError, QString::fromLatin1(kCurl));
+    }
     return pid;
 }
 

@@ -5,16 +5,24 @@
 #include "model/Profile.h"
 #include "transport/UniqueFd.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGlobalStatic>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QUuid>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +38,86 @@ QByteArray encoded(const QString &path)
 struct DirectoryCloser {
     void operator()(DIR *directory) const { ::closedir(directory); }
 };
+using Directory = std::unique_ptr<DIR, DirectoryCloser>;
+
+const QString kPartPrefix = QStringLiteral(".corvane-");
+const QString kPartSuffix = QStringLiteral(".part");
+
+// How deep removeAbandonedPartFiles() looks below its root.
+constexpr int kDeepestPartFolder = 128;
+
+// The names of the part files of this process that are in use.
+class LivePartFiles {
+public:
+    void add(const QString &name)
+    {
+        std::lock_guard lock(m_mutex);
+        m_names.insert(name);
+    }
+    void remove(const QString &name)
+    {
+        std::lock_guard lock(m_mutex);
+        m_names.remove(name);
+    }
+    // Runs action while no part file of that name can come into use.
+    template <typename Action>
+    void unlessLive(const QString &name, Action action)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_names.contains(name))
+            action();
+    }
+
+private:
+    std::mutex m_mutex;
+    QSet<QString> m_names;
+};
+
+Q_GLOBAL_STATIC(LivePartFiles, livePartFiles)
+
+// ".corvane-", a UUID as PartFile writes it, ".part".
+bool isPartFileName(const QString &name)
+{
+    if (!name.startsWith(kPartPrefix) || !name.endsWith(kPartSuffix))
+        return false;
+    const QString id = name.mid(kPartPrefix.size(), name.size() - kPartPrefix.size() - kPartSuffix.size());
+    const QUuid uuid = QUuid::fromString(id);
+    return !uuid.isNull() && uuidText(uuid) == id;
+}
+
+// The folder name in parent, opened for listing; none when it is a link or
+// no folder.
+Directory openFolder(int parent, const char *name)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR *directory = ::fdopendir(fd);
+    if (!directory)
+        ::close(fd);
+    return Directory(directory);
+}
+
+void removeAbandonedPartFilesIn(DIR *folder, int depth)
+{
+    const int fd = ::dirfd(folder);
+    while (const dirent *entry = ::readdir(folder)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const QString decoded = QFile::decodeName(name);
+        if (isPartFileName(decoded)) {
+            struct stat status {};
+            if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+                livePartFiles()->unlessLive(decoded, [&] { ::unlinkat(fd, name, 0); });
+            continue;
+        }
+        if (depth < kDeepestPartFolder && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
+            if (const Directory below = openFolder(fd, name))
+                removeAbandonedPartFilesIn(below.get(), depth + 1);
+        }
+    }
+}
 
 // The first name in folder that is canonically equivalent to name, or a
 // null text when there is none (or the folder cannot be read).
@@ -60,13 +148,28 @@ bool linksUnsupported(int error)
 } // namespace
 
 PartFile::PartFile(const QString &folder)
-    : m_path(folder + QStringLiteral("/.corvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".part"))
+    : m_name(kPartPrefix + uuidText(QUuid::createUuid()) + kPartSuffix), m_path(folder + QLatin1Char('/') + m_name)
 {
+    livePartFiles()->add(m_name);
 }
 
 PartFile::~PartFile()
 {
     ::unlink(encoded(m_path).constData());
+    // A download still under way when the static objects go finds none.
+    if (LivePartFiles *live = livePartFiles())
+        live->remove(m_name);
+}
+
+void removeAbandonedPartFiles(const QString &root)
+{
+    // A local folder that is or lies below a symbolic link is not entered.
+    const QString folder = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    char resolved[PATH_MAX];
+    if (!::realpath(encoded(folder).constData(), resolved) || QFile::decodeName(resolved) != folder)
+        return;
+    if (const Directory top = openFolder(AT_FDCWD, encoded(folder).constData()))
+        removeAbandonedPartFilesIn(top.get(), 0);
 }
 
 void createFolders(const QString &path)

@@ -9,7 +9,9 @@ namespace corvane::localfiles {
 
 // A hidden download file, ".corvane-<UUID>.part" in a given folder. The
 // file itself is made by whoever writes to path(); whatever stands under
-// that name is removed when the value goes, on every way out.
+// that name is removed when the value goes, on every way out. This process
+// keeps the names of its live part files, so that
+// removeAbandonedPartFiles() never takes one of them.
 class PartFile {
 public:
     explicit PartFile(const QString &folder);
@@ -20,8 +22,15 @@ public:
     const QString &path() const { return m_path; }
 
 private:
+    QString m_name;
     QString m_path;
 };
+
+// Removes the part files below root that no live PartFile of this process
+// names: what a process that ended without cleaning up left there. Only
+// regular files named as PartFile names them are removed; links are never
+// followed, root itself included. Raises nothing.
+void removeAbandonedPartFiles(const QString &root);
 
 // Creates the folder and any missing parents; an existing folder is fine,
 // anything else standing on the way is an error.

@@ -3,6 +3,7 @@
 #include "transport/FTPTransport.h"
 
 #include "model/Errors.h"
+#include "model/FileAccess.h"
 #include "transport/PrivateFolder.h"
 #include "transport/UniqueFd.h"
 
@@ -13,9 +14,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -44,8 +47,29 @@ QString resolvedPath(const QString &path)
     }
 }
 
-// Copies source to an already created, empty destination.
-void copyContent(const QString &source, int destination, const QString &destinationPath)
+// A failure to make the private copy of an upload, told by the user's file
+// and the temporary folder (the private folder in it is gone by the time
+// anyone reads this).
+SystemError copyFailure(int error, const QString &source, const QString &temporaryFolder)
+{
+    return SystemError::fromErrno(error, QStringLiteral("Cannot copy %1 into the temporary folder %2")
+                                             .arg(quotedPath(source), quotedPath(temporaryFolder)));
+}
+
+// Raises the failure of running out of space when the temporary folder has
+// less room than size bytes, before anything is written there.
+void requireRoom(const QString &temporaryFolder, int64_t size, const QString &source)
+{
+    struct statvfs room {};
+    if (::statvfs(encoded(temporaryFolder).constData(), &room) != 0)
+        return;
+    if (size > 0 && uint64_t(room.f_bavail) * room.f_frsize < uint64_t(size))
+        throw copyFailure(ENOSPC, source, temporaryFolder);
+}
+
+// Copies source to an already created, empty destination in the temporary
+// folder.
+void copyContent(const QString &source, int destination, const QString &temporaryFolder)
 {
     const UniqueFd input(::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!input.isValid())
@@ -65,7 +89,7 @@ void copyContent(const QString &source, int destination, const QString &destinat
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
-                throw SystemError::fromErrno(errno, destinationPath);
+                throw copyFailure(errno, source, temporaryFolder);
             }
             done += written;
         }
@@ -105,11 +129,15 @@ void FTPTransport::upload(const QString &path, const Fingerprint &fingerprint) c
     if (Fingerprint::read(local) != fingerprint)
         throw SyncError::message(QStringLiteral("File changed before uploading; it will be retried."));
 
+    // A file larger than the free space of the temporary folder fails here,
+    // rather than after filling that folder for every other program too.
+    const QString temporaryFolder = resolvedTemporaryFolder();
+    requireRoom(temporaryFolder, fingerprint.size, local);
     const PrivateFolder folder = PrivateFolder::create();
     const QString copyPath = folder.filePath(QStringLiteral("upload"));
     {
         const UniqueFd copy = folder.createFile(QStringLiteral("upload"));
-        copyContent(local, copy.get(), copyPath);
+        copyContent(local, copy.get(), temporaryFolder);
     }
     // The copy is known to hold the version the caller saw only when the
     // file is still that version after the copy.

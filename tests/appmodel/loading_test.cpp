@@ -3,6 +3,7 @@
 
 #include "AppModelTesting.h"
 #include "ModelTestSupport.h"
+#include "PrivateFolders.h"
 #include "TestSupport.h"
 
 #include "engine/AppModel.h"
@@ -80,6 +81,18 @@ TEST(AppModelLoading, StoreWithoutFileGivesEmptyModelAndFirstSaveCreatesIt)
     ASSERT_EQ(saved.profiles.size(), 1);
     EXPECT_EQ(saved.profiles.first().id, profile.id);
     EXPECT_EQ(model.selection(), profile.id);
+}
+
+TEST(AppModelLoading, StartRemovesThePrivateFoldersOfEndedProcessesAndKeepsLiveOnes)
+{
+    ModelFolder folder;
+    const corvane::testing::PrivateTempDir temp;
+    const QString abandoned = corvane::testing::abandonedPrivateFolder();
+    ASSERT_FALSE(abandoned.isEmpty());
+    const PrivateFolder live = PrivateFolder::create();
+
+    AppModel model(false, folder.store());
+    EXPECT_EQ(temp.entries(), QStringList{live.path().section(QLatin1Char('/'), -1)});
 }
 
 TEST(AppModelLoading, RelaunchLoadsSavedDataWithFreshStatusesAndStartsEnabledProfiles)

@@ -9,13 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <cctype>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace corvane;
@@ -203,6 +207,38 @@ TEST(SyncWorker, IdleFolderSendsOneWatchingLinePerPassAndNeverContactsTheServer)
     WorkerRun run(offline.profile, QStringLiteral("unused"), scan(offline.profile));
     ASSERT_TRUE(run.waitForLine(30, kWatching, 3));
     EXPECT_EQ(run.lines(), QStringList(3, kWatching));
+}
+
+TEST(SyncWorker, PartFilesThatAnEndedProcessLeftGoBeforeTheFirstPass)
+{
+    OfflineProfile offline;
+    const QString root = offline.profile.localFolder;
+    const auto partName = [] {
+        return QStringLiteral(".corvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
+    };
+    const QStringList leftovers = {partName(), QStringLiteral("sub/deeper/") + partName()};
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/sub/deeper")));
+    for (const QString &name : leftovers) {
+        QFile file(root + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a download");
+    }
+
+    // The leftovers still there when the first event arrives.
+    std::optional<QStringList> present;
+    const auto atFirstEvent = [&](WorkerRun &, const WorkerEvent &) {
+        if (present)
+            return;
+        present.emplace();
+        for (const QString &name : leftovers) {
+            if (QFileInfo::exists(root + QLatin1Char('/') + name))
+                present->append(name);
+        }
+    };
+    WorkerRun run(offline.profile, QStringLiteral("unused"), scan(offline.profile), atFirstEvent);
+    ASSERT_TRUE(run.waitForLine(30, kWatching));
+    ASSERT_TRUE(present);
+    EXPECT_EQ(*present, QStringList());
 }
 
 TEST(SyncWorker, ProfileOwingADownloadWithoutASelectionReportsOnceAndEnds)

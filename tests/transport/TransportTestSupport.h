@@ -2,6 +2,7 @@
 
 // Helpers shared by the transport tests.
 
+#include "PrivateFolders.h"
 #include "TestSupport.h"
 #include "model/Errors.h"
 #include "model/Profile.h"
@@ -19,37 +20,6 @@
 #include <string>
 
 namespace corvane::testing {
-
-// Points TMPDIR at a folder of its own while it lives, so a test can see
-// exactly which private folders a run leaves behind.
-class PrivateTempDir {
-public:
-    PrivateTempDir()
-    {
-        if (const char *previous = std::getenv("TMPDIR"))
-            m_previous = previous;
-        ::setenv("TMPDIR", QFile::encodeName(m_dir.path()).constData(), 1);
-    }
-    ~PrivateTempDir()
-    {
-        if (m_previous)
-            ::setenv("TMPDIR", m_previous->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    PrivateTempDir(const PrivateTempDir &) = delete;
-    PrivateTempDir &operator=(const PrivateTempDir &) = delete;
-
-    QString path() const { return m_dir.path(); }
-    QStringList entries() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::optional<std::string> m_previous;
-};
 
 inline std::shared_ptr<TransferControl> newControl()
 {

@@ -520,9 +520,10 @@ TEST(Run, ChildGetsOnlyItsOwnStreamsAndNeverThePassword)
         const QString path = temp.path() + QLatin1Char('/') + folder;
         EXPECT_EQ(modeOf(path), mode_t(0700)) << folder.toStdString();
         EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  (QStringList{QStringLiteral("err"), QStringLiteral("out")}));
+                  (QStringList{QStringLiteral("err"), QStringLiteral("lock"), QStringLiteral("out")}));
         EXPECT_EQ(modeOf(path + QStringLiteral("/out")), mode_t(0600));
         EXPECT_EQ(modeOf(path + QStringLiteral("/err")), mode_t(0600));
+        EXPECT_EQ(modeOf(path + QStringLiteral("/lock")), mode_t(0600));
     }
 
     const QString tempRoot = QFileInfo(temp.path()).canonicalFilePath();
@@ -567,7 +568,7 @@ TEST(Run, ChildGetsOnlyItsOwnStreamsAndNeverThePassword)
         const quint64 flags = info.mid(at + 7).section(QLatin1Char('\n'), 0, 0).toULongLong(nullptr, 8);
         EXPECT_NE(flags & O_CLOEXEC, 0u) << "descriptor " << fd.toStdString() << " is not close-on-exec";
     }
-    EXPECT_EQ(ownFiles, 4) << "out and err of both runs";
+    EXPECT_EQ(ownFiles, 6) << "out, err and the folder's lock of both runs";
 
     first.control()->cancel();
     second.control()->cancel();

@@ -7,6 +7,7 @@
 #include "UnprivilegedChild.h"
 
 #include "model/Errors.h"
+#include "model/Profile.h"
 #include "transport/LocalFiles.h"
 #include "transport/LocalNames.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -203,6 +205,52 @@ TEST_F(LocalFiles, PartFileNameIsHiddenAndGoesOnEveryWayOut)
     } catch (const SyncError &) {
     }
     EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+TEST_F(LocalFiles, AbandonedPartFilesGoAndNothingElseIsTouched)
+{
+    const auto partName = [] {
+        return QStringLiteral(".corvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
+    };
+    QTemporaryDir outsideDir;
+    const QString outside = QFileInfo(outsideDir.path()).canonicalFilePath();
+    const QString outsidePart = outside + QLatin1Char('/') + partName();
+    write(outsidePart, "behind a link");
+
+    // What a killed process left, at the top and deep down.
+    const QStringList abandoned = {partName(), QStringLiteral("a/b/c/") + partName()};
+    for (const QString &name : abandoned)
+        write(path(name), "half a download");
+    // What must stay.
+    const localfiles::PartFile live(path(QStringLiteral("a")));
+    write(live.path(), "a download under way");
+    const QString livePart = live.path().mid(root().size() + 1);
+    const QString partFolder = QStringLiteral("a/") + partName();
+    write(path(partFolder + QStringLiteral("/inside.txt")), "in a folder that has a part file's name");
+    const QString partLink = partName();
+    ASSERT_EQ(::symlink(encoded(outsidePart).constData(), encoded(path(partLink)).constData()), 0);
+    ASSERT_EQ(::symlink(encoded(outside).constData(), encoded(path(QStringLiteral("linked"))).constData()), 0);
+    const QStringList others = {QStringLiteral("notes.part"), QStringLiteral(".corvane-backups/x/page.html"),
+                                QStringLiteral(".corvane-not-a-uuid.part"),
+                                QStringLiteral("x") + partName(),
+                                partName().toLower(),
+                                partName() + QStringLiteral("~")};
+    for (const QString &name : others)
+        write(path(name), "the user's");
+
+    localfiles::removeAbandonedPartFiles(root() + QLatin1Char('/'));
+
+    for (const QString &name : abandoned)
+        EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+    for (const QString &name : others + QStringList{livePart, partFolder + QStringLiteral("/inside.txt")})
+        EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(path(partLink)).isSymLink());
+    EXPECT_EQ(content(outsidePart), QByteArray("behind a link"));
+
+    // A local folder that is a link is not entered at all.
+    const QString linkedRoot = path(QStringLiteral("linked"));
+    localfiles::removeAbandonedPartFiles(linkedRoot);
+    EXPECT_EQ(content(outsidePart), QByteArray("behind a link"));
 }
 
 TEST_F(LocalFiles, EquivalentLocalPathFindsTheLocalSpelling)
