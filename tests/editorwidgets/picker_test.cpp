@@ -7,10 +7,15 @@
 #include "editor/RemoteBrowserModel.h"
 #include "editor/widgets/PickerErrorLine.h"
 #include "editor/widgets/PickerListModel.h"
+#include "editor/widgets/PickerRowDelegate.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "kit/Icons.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -93,6 +98,61 @@ private Q_SLOTS:
         writeFile(site + QStringLiteral("/slow/inside.txt"), "slow");
         writeFile(site + QStringLiteral("/moving/one.txt"), "1");
         writeFile(site + QStringLiteral("/vanishing/two.txt"), "2");
+        // Names that read as markup.
+        writeFile(site + QStringLiteral("/<b>markup/<h1>Big<b>bold.html"), "rich?");
+        writeFile(site + QStringLiteral("/<b>markup/<i>Tom &amp; Jerry/inside.txt"), "rich?");
+    }
+
+    void thePickersFixedCaptions_data()
+    {
+        QTest::addColumn<bool>("syncMode");
+        QTest::addColumn<QString>("widget"); // empty: the window's title
+        QTest::addColumn<QString>("caption");
+        for (const bool sync : {true, false}) {
+            const auto row = [&](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(sync ? "sync" : "download", what)))
+                    << sync;
+            };
+            const QString title = sync ? QStringLiteral("Choose what to synchronise")
+                                       : QStringLiteral("Choose the initial download");
+            row("window title") << QString() << title;
+            row("title") << "pickerTitle" << title;
+            row("help") << "pickerHelp"
+                         << (sync ? QStringLiteral("Tick folders to sync all their contents, or expand folders to "
+                                                   "tick individual files. Unticked items stop syncing and keep "
+                                                   "their existing copies. Local-only items can be included too.")
+                                  : QStringLiteral("Nothing is selected automatically. Tick files or whole folders, "
+                                                   "or choose Select all. Expand a folder to pick individual items. "
+                                                   "This selection also sets what will be watched for uploads."));
+            row("note") << "pickerNote"
+                         << "Excluded items are dimmed. Existing files update only if the server copy is newer; "
+                            "replaced local files are backed up.";
+            row("select all") << "pickerSelectAll" << "Select all";
+            row("select none") << "pickerSelectNone" << "Select none";
+            row("connecting") << "pickerConnecting" << "Connecting…";
+            row("refresh") << "pickerRefresh" << "Refresh";
+            row("cancel") << "pickerCancel" << "Cancel";
+            row("confirm") << "pickerConfirm" << (sync ? "Use sync selection" : "Use selection");
+        }
+    }
+
+    void thePickersFixedCaptions()
+    {
+        QFETCH(bool, syncMode);
+        QFETCH(QString, widget);
+        QFETCH(QString, caption);
+        OpenPicker open(profile(QStringLiteral("/site/slow")), std::nullopt, syncMode);
+        QWidget *target = widget.isEmpty() ? open.picker : open.picker->findChild<QWidget *>(widget);
+        QVERIFY(target);
+        if (widget.isEmpty())
+            QCOMPARE(target->windowTitle(), caption);
+        else if (auto *button = qobject_cast<QAbstractButton *>(target))
+            QCOMPARE(button->text(), caption);
+        else if (auto *label = qobject_cast<QLabel *>(target))
+            QCOMPARE(label->text(), caption);
+        else
+            QCOMPARE(target->findChild<QLabel *>()->text(), caption);
+        open.picker->reject();
     }
 
     void confirmNeedsTheRootListingAndInDownloadModeASelection_data()
@@ -245,6 +305,86 @@ private Q_SLOTS:
         QCOMPARE(open.row(QStringLiteral(".env")).data(PickerListModel::CheckSymbolRole).toString(),
                  QStringLiteral("square"));
         QCOMPARE(open.row(QStringLiteral("existing.txt")).data(PickerListModel::TagRole).toString(), QString());
+    }
+
+    void anExcludedRowIsDimmedOnce()
+    {
+        // The excluded ".env" against the local-only folder "drafts": the
+        // same name colour and the same secondary tag colour, the excluded
+        // row at 45 % opacity as a whole, not in the faint colours of a
+        // disabled row dimmed once more.
+        OpenPicker open(profile(), std::nullopt, true);
+        QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
+        const QString excluded = QStringLiteral(".env");
+        const QString normal = QStringLiteral("drafts");
+        QVERIFY(open.row(excluded).data(PickerListModel::ExcludedRole).toBool());
+        QCOMPARE(open.row(excluded).data(PickerListModel::TagRole).toString(), QStringLiteral("Excluded"));
+        QCOMPARE(open.row(normal).data(PickerListModel::TagRole).toString(), QStringLiteral("Local only"));
+
+        // How far the darkest ink of a part of a row, as painted on the
+        // screen, lies from the background around it.
+        enum class Part { name, tag };
+        const auto ink = [&](const QString &path, Part part) {
+            const QModelIndex index = open.row(path);
+            open.tree()->scrollTo(index);
+            const QImage painted = open.tree()->viewport()->grab().toImage();
+            const QRect row = open.tree()->visualRect(index);
+            const int nameLeft = PickerRowDelegate::checkBoxRect(row, 0).right() + 1 + 9 + 16 + 9;
+            const QRect area = part == Part::name ? QRect(nameLeft, row.top(), 40, row.height())
+                                                  : QRect(row.right() - 90, row.top(), 90, row.height());
+            int darkest = 255;
+            int lightest = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const int gray = qGray(painted.pixel(x, y));
+                    darkest = std::min(darkest, gray);
+                    lightest = std::max(lightest, gray);
+                }
+            }
+            return double(lightest - darkest);
+        };
+        for (const Part part : {Part::name, Part::tag}) {
+            const double normalInk = ink(normal, part);
+            const double ratio = ink(excluded, part) / normalInk;
+            QVERIFY2(normalInk > 60, qPrintable(QString::number(normalInk)));
+            QVERIFY2(ratio > 0.38 && ratio < 0.55,
+                     qPrintable(QStringLiteral("%1 at %2 of a normal row's ink")
+                                    .arg(part == Part::name ? "name" : "tag")
+                                    .arg(ratio)));
+        }
+    }
+
+    void markupInServerNamesShowsLiterally()
+    {
+        const QString folder = QStringLiteral("<b>markup");
+        const QString file = QStringLiteral("<h1>Big<b>bold.html");
+        const QString nested = QStringLiteral("<i>Tom &amp; Jerry");
+        OpenPicker open(profile(QStringLiteral("/site/") + folder), std::nullopt, false);
+        QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
+        QCOMPARE(open.picker->findChild<QLabel *>(QStringLiteral("pickerSubtitle"))->text(),
+                 QStringLiteral("127.0.0.1 · /site/") + folder);
+        QCOMPARE(open.row(file).data(Qt::DisplayRole).toString(), file);
+        QCOMPARE(open.row(nested).data(PickerListModel::DisclosureLabelRole).toString(),
+                 QStringLiteral("Expand ") + nested);
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(open.tree());
+        QCOMPARE(tree->tableInterface()->cellAt(open.lines().lineOfRow(file), 0)->text(QAccessible::Name),
+                 QStringLiteral("Select ") + file);
+
+        // The folder goes from the server, and its listing fails: its error
+        // line too shows what it says as it stands.
+        QVERIFY(QDir(serverSite() + QStringLiteral("/") + folder + QStringLiteral("/") + nested).removeRecursively());
+        clickDisclosure(open.tree(), open.row(nested));
+        QTRY_VERIFY_WITH_TIMEOUT(open.settled(nested), listingTimeout);
+        QVERIFY(open.browser().errors().contains(nested));
+
+        // Pointing at a row shows no tooltip that renders the name.
+        const QPoint at = open.tree()->visualRect(open.row(file)).center();
+        QHelpEvent help(QEvent::ToolTip, at, open.tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(open.tree()->viewport(), &help);
+        if (QToolTip::isVisible())
+            QVERIFY2(shownAs(QToolTip::text(), Qt::AutoText).contains(file), qPrintable(QToolTip::text()));
+        for (const QString &text : {folder, file, nested})
+            QCOMPARE(richTextPlaces(open.picker, text), QStringList());
     }
 
     void localOnlyItemsShowOnlyInSyncMode()

@@ -15,6 +15,7 @@
 #include "model/SavedState.h"
 #include "model/StateStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -290,6 +291,248 @@ private Q_SLOTS:
                                   : QStringLiteral("Custom file and folder selection"));
     }
 
+    void thePortFieldTakesDigitsOnly_data()
+    {
+        QTest::addColumn<bool>("replace"); // select the stored "2121" first
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("clearsSelections");
+        QTest::newRow("letters") << false << "abc" << "2121" << false;
+        QTest::newRow("signs, blanks and punctuation") << false << "+- .,:e" << "2121" << false;
+        QTest::newRow("letters between digits") << false << "x1y" << "21211" << true;
+        QTest::newRow("letters over the port") << true << "ftp" << "2121" << false;
+        QTest::newRow("digits over the port") << true << "990" << "990" << true;
+        // Empty while the user types; validation refuses it on saving.
+        QTest::newRow("emptied") << true << "" << "" << true;
+    }
+
+    void thePortFieldTakesDigitsOnly()
+    {
+        QFETCH(bool, replace);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, clearsSelections);
+        const Profile stored = storedProfile();
+        OpenEditor open(*m_model, stored, stored);
+        QLineEdit *port = open.field("editorPort");
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_End);
+        if (replace) {
+            QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+            if (typed.isEmpty())
+                QTest::keyClick(port, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(port, typed);
+        QCOMPARE(port->text(), shown);
+        QCOMPARE(open.editor->draft().port, shown.isEmpty() ? 0 : shown.toLongLong());
+        QCOMPARE(open.editor->draft().syncSelection.has_value(), !clearsSelections);
+        QCOMPARE(open.editor->draft().initialDownloadSelection.has_value(), !clearsSelections);
+        if (!clearsSelections)
+            QCOMPARE(open.editor->draft(), stored);
+    }
+
+    void theExclusionsKeepEveryCharacterAsTyped_data()
+    {
+        // The stored text, the lines typed at its end (each but the last
+        // ended with Return) and the draft's exclusions afterwards. Line
+        // breaks are the one thing that may change: they come back as line
+        // feeds.
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("expected");
+        // U+00A0, the no-break space.
+        QTest::newRow("no-break space typed") << QString() << QStringList{QStringLiteral("my\u00A0file.txt")}
+                                              << QStringLiteral("my\u00A0file.txt");
+        QTest::newRow("no-break space stored, another line typed")
+            << QStringLiteral("keep\u00A0me") << QStringList{QString(), QStringLiteral("*.log")}
+            << QStringLiteral("keep\u00A0me\n*.log");
+        QTest::newRow("other spaces and joiners")
+            << QString() << QStringList{QStringLiteral("a\u2007b\u202Fc\u200Dd\u3000e")}
+            << QStringLiteral("a\u2007b\u202Fc\u200Dd\u3000e");
+        QTest::newRow("lines typed") << QString() << QStringList{QStringLiteral("one"), QStringLiteral("two")}
+                                     << QStringLiteral("one\ntwo");
+        QTest::newRow("stored CR LF and CR become line feeds")
+            << QStringLiteral("a\r\nb\rc") << QStringList{QStringLiteral("d")} << QStringLiteral("a\nb\ncd");
+    }
+
+    void theExclusionsKeepEveryCharacterAsTyped()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        Profile profile = storedProfile();
+        profile.exclusions = stored;
+        OpenEditor open(*m_model, profile, profile);
+        QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
+        auto *exclusions = open.find<QPlainTextEdit>("editorExclusions");
+        exclusions->setFocus();
+        QTest::keyClick(exclusions, Qt::Key_End, Qt::ControlModifier);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(exclusions, Qt::Key_Return);
+            // Each character as the key event that carries it, also those no
+            // key of the test keyboard has.
+            for (const QChar c : lines[i])
+                QTest::sendKeyEvent(QTest::Click, exclusions, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(open.editor->draft().exclusions, expected);
+    }
+
+    void aLineBreakWithinALineIsALineFeed()
+    {
+        // Shift+Return breaks the line inside its paragraph; the draft gets a
+        // line feed for it too.
+        OpenEditor open(*m_model, Profile(), std::nullopt);
+        QTest::mouseClick(open.find<QWidget>("editorAdvanced"), Qt::LeftButton);
+        auto *exclusions = open.find<QPlainTextEdit>("editorExclusions");
+        exclusions->selectAll();
+        QTest::keyClicks(exclusions, QStringLiteral("a"));
+        QTest::keyClick(exclusions, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(exclusions, QStringLiteral("b"));
+        QCOMPARE(open.editor->draft().exclusions, QStringLiteral("a\nb"));
+    }
+
+    void theEditorOpensWithTheFocusInProfileName_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("new profile") << false;
+        QTest::newRow("stored profile") << true;
+    }
+
+    void theEditorOpensWithTheFocusInProfileName()
+    {
+        QFETCH(bool, stored);
+        Profile profile = storedProfile();
+        profile.name.clear();
+        OpenEditor open(*m_model, stored ? profile : Profile(), stored ? std::optional(profile) : std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(open.editor));
+        QCOMPARE(QApplication::focusWidget(), open.field("editorName"));
+        // What the user types first is the profile's name.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed first"));
+        QCOMPARE(open.editor->draft().name, QStringLiteral("Typed first"));
+    }
+
+    void theFolderChooserStartsAtTheLocalFolderOrHome_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("start"); // empty: the home folder
+        QTest::newRow("empty field") << QString() << QString();
+        QTest::newRow("an existing folder") << "LOCAL" << "LOCAL";
+        QTest::newRow("a folder not yet made") << "/nonexistent/new site" << "/nonexistent/new site";
+    }
+
+    void theFolderChooserStartsAtTheLocalFolderOrHome()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, start);
+        typed.replace(QStringLiteral("LOCAL"), localFolder());
+        start.replace(QStringLiteral("LOCAL"), localFolder());
+        // Not where the program happened to start.
+        QVERIFY(QDir::homePath() != QDir::currentPath());
+        OpenEditor open(*m_model, Profile(), std::nullopt);
+        QStringList asked;
+        open.editor->setFolderChooser([&](QWidget *, const QString &from) -> std::optional<QString> {
+            asked.append(from);
+            return std::nullopt;
+        });
+        QTest::keyClicks(open.field("editorLocalFolder"), typed);
+        open.click("editorChooseFolder");
+        QCOMPARE(asked, QStringList{start.isEmpty() ? QDir::homePath() : start});
+        QCOMPARE(open.field("editorLocalFolder")->text(), typed);
+    }
+
+    void theEditorsFixedCaptions_data()
+    {
+        // What: "label" (the label naming the widget), "prompt" (its
+        // placeholder), "text" (its own text), "items" (a menu's entries,
+        // joined by "|"), "shown" (a label of the window reads exactly so).
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("window title") << "window" << "" << "New sync profile";
+        QTest::newRow("title") << "text" << "editorTitle" << "New sync profile";
+        QTest::newRow("subtitle") << "shown" << "" << "Connect a local folder to your web server.";
+        QTest::newRow("section Connection") << "shown" << "" << "Connection";
+        QTest::newRow("section Folders") << "shown" << "" << "Folders";
+        QTest::newRow("section Sync contents") << "shown" << "" << "Sync contents";
+        QTest::newRow("section When saved") << "shown" << "" << "When saved";
+        QTest::newRow("excluded group") << "text" << "editorAdvanced" << "Excluded files and folders";
+        QTest::newRow("label name") << "label" << "editorName" << "Profile name";
+        QTest::newRow("label server") << "label" << "editorHost" << "Server";
+        QTest::newRow("label protocol") << "label" << "editorProtocol" << "Protocol";
+        QTest::newRow("label port") << "label" << "editorPort" << "Port";
+        QTest::newRow("label username") << "label" << "editorUsername" << "Username";
+        QTest::newRow("label password") << "label" << "editorPassword" << "Password";
+        QTest::newRow("label remote folder") << "label" << "editorRemoteFolder" << "Remote folder";
+        QTest::newRow("label local folder") << "label" << "editorLocalFolder" << "Local folder";
+        QTest::newRow("prompt name") << "prompt" << "editorName" << "My website";
+        QTest::newRow("prompt server") << "prompt" << "editorHost" << "ftp.example.com";
+        QTest::newRow("prompt port") << "prompt" << "editorPort" << "";
+        QTest::newRow("prompt username") << "prompt" << "editorUsername" << "";
+        QTest::newRow("prompt password") << "prompt" << "editorPassword" << "";
+        QTest::newRow("prompt remote folder") << "prompt" << "editorRemoteFolder" << "/public_html";
+        QTest::newRow("prompt local folder") << "prompt" << "editorLocalFolder" << "Choose a folder…";
+        QTest::newRow("protocols") << "items" << "editorProtocol" << "FTPS (TLS)|FTP|FTPS (implicit TLS)";
+        QTest::newRow("choose folder") << "text" << "editorChooseFolder" << "Choose…";
+        QTest::newRow("folders note")
+            << "shown" << "" << "Paths beginning with / start at the FTP root. Other paths start in the login folder.";
+        QTest::newRow("edit sync contents") << "text" << "editorEditSyncContents" << "Edit sync contents…";
+        QTest::newRow("sync contents note")
+            << "shown" << ""
+            << "This list controls uploads, downloads and server checks. Adding items resynchronises them on save. "
+               "Removing items keeps both copies and stops syncing them. Select none to pause the profile.";
+        QTest::newRow("start switch") << "text" << "editorStartOnSave" << "Start watching this folder";
+        QTest::newRow("download switch") << "text" << "editorDownloadFirst"
+                                         << "Download server files to the local folder first";
+        QTest::newRow("choose download") << "text" << "editorChooseDownload" << "Choose files and folders…";
+        QTest::newRow("download note")
+            << "text" << "editorDownloadNote"
+            << "Downloads selected items that are missing locally or newer on the server. Older local versions are "
+               "backed up before replacement. Watching starts afterwards for your selected sync contents.";
+        QTest::newRow("watch note") << "text" << "editorWatchNote"
+                                    << "New and changed local files upload after watching starts.";
+        QTest::newRow("exclusions note")
+            << "shown" << ""
+            << "One name or wildcard per line. Applies to uploads and initial downloads. Symbolic links are always "
+               "skipped.";
+        QTest::newRow("test") << "text" << "editorTest" << "Test connection";
+        QTest::newRow("cancel") << "text" << "editorCancel" << "Cancel";
+    }
+
+    void theEditorsFixedCaptions()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, widget);
+        QFETCH(QString, caption);
+        OpenEditor open(*m_model, Profile(), std::nullopt);
+        QWidget *target = widget.isEmpty() ? nullptr : open.find<QWidget>(widget.toLatin1().constData());
+        const QList<QLabel *> labels = open.editor->findChildren<QLabel *>();
+        if (what == QLatin1String("window")) {
+            QCOMPARE(open.editor->windowTitle(), caption);
+        } else if (what == QLatin1String("shown")) {
+            QVERIFY2(std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->text() == caption; }),
+                     qPrintable(caption));
+        } else if (what == QLatin1String("label")) {
+            const auto label = std::find_if(labels.begin(), labels.end(),
+                                            [&](QLabel *candidate) { return candidate->buddy() == target; });
+            QVERIFY(label != labels.end());
+            QCOMPARE((*label)->text(), caption);
+            QCOMPARE(target->accessibleName(), caption);
+        } else if (what == QLatin1String("prompt")) {
+            QCOMPARE(qobject_cast<QLineEdit *>(target)->placeholderText(), caption);
+        } else if (what == QLatin1String("items")) {
+            auto *menu = qobject_cast<QComboBox *>(target);
+            QStringList items;
+            for (int i = 0; i < menu->count(); ++i)
+                items.append(menu->itemText(i));
+            QCOMPARE(items.join(QLatin1Char('|')), caption);
+        } else if (auto *label = qobject_cast<QLabel *>(target)) {
+            QCOMPARE(label->text(), caption);
+        } else {
+            QCOMPARE(qobject_cast<QAbstractButton *>(target)->text(), caption);
+        }
+    }
+
     void choosingFTPReplacesATypedPortAndShowsTheOrangeCaption()
     {
         OpenEditor open(*m_model, Profile(), std::nullopt);
@@ -321,7 +564,8 @@ private Q_SLOTS:
                                                    << "editorEditSyncContents";
         QTest::newRow("port 0") << "editorPort" << "0" << hostMessage << "editorSave";
         QTest::newRow("port 65536") << "editorPort" << "65536" << hostMessage << "editorTest";
-        QTest::newRow("port with letters") << "editorPort" << "21a" << hostMessage << "editorSave";
+        // Letters are refused as typed: the field stays empty.
+        QTest::newRow("port of letters") << "editorPort" << "abc" << hostMessage << "editorSave";
         QTest::newRow("host with a port") << "editorHost" << "127.0.0.1:21" << hostMessage << "editorSave";
         QTest::newRow("relative local folder") << "editorLocalFolder" << "relative/folder"
                                                << QStringLiteral("Choose an existing local folder.") << "editorSave";
@@ -442,6 +686,25 @@ private Q_SLOTS:
         QVERIFY(!open.status().startsWith(QStringLiteral("Connected.")));
     }
 
+    void markupInProfileAndServerTextsShowsLiterally()
+    {
+        Profile stored = storedProfile();
+        stored.port = environment("FTP_FIXTURE_PORT").toLongLong();
+        stored.name = QStringLiteral("<h1>Big<b>bold");
+        stored.remoteFolder = QStringLiteral("/site/<b>none<i>");
+        m_model->save(stored, fixturePassword(), Baseline{});
+        stored = *m_model->profile(stored.id);
+        OpenEditor open(*m_model, stored, stored);
+        QSignalSpy finished(open.editor.data(), &ProfileEditor::testFinished);
+        open.click("editorTest");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, serverTimeout);
+        const QString message = open.status();
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(open.find<QLabel>("editorStatusText")->textFormat(), Qt::PlainText);
+        for (const QString &text : {stored.name, stored.remoteFolder, message})
+            QCOMPARE(richTextPlaces(open.editor, text), QStringList());
+    }
+
     void closingDuringASlowTestEndsCurl_data()
     {
         QTest::addColumn<bool>("byCancel");
@@ -525,7 +788,7 @@ private Q_SLOTS:
         remote->selectAll();
         QTest::keyClicks(remote, QStringLiteral("/site"));
         open.click("editorChooseFolder");
-        QCOMPARE(askedFrom, QString());
+        QCOMPARE(askedFrom, QDir::homePath());
         QCOMPARE(open.field("editorLocalFolder")->text(), localFolder());
         open.toggle("editorStartOnSave");
         QVERIFY(!open.editor->startOnSave());

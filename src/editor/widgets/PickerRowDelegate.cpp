@@ -29,6 +29,8 @@ constexpr int iconSize = 16;
 constexpr int noteIndent = 32;
 constexpr int noteHeight = 32;
 constexpr int rootEmptyHeight = 56;
+// An excluded row, as a whole.
+constexpr qreal excludedOpacity = 0.45;
 
 Kind kindOf(const QModelIndex &index)
 {
@@ -170,9 +172,15 @@ void PickerRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem 
 void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
 {
-    const QPalette &palette = option.palette;
     const int depth = index.data(PickerListModel::DepthRole).toInt();
     const bool excluded = index.data(PickerListModel::ExcludedRole).toBool();
+    // The view hands a disabled row (every excluded one) the palette's faint
+    // disabled colours. The row keeps its own colours and is dimmed once, by
+    // the opacity below.
+    QPalette palette = option.palette;
+    if (palette.currentColorGroup() == QPalette::Disabled)
+        palette.setCurrentColorGroup(option.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                                                  : QPalette::Inactive);
     const bool directory = index.data(PickerListModel::DirectoryRole).toBool();
     const QRect rect = option.rect;
 
@@ -183,7 +191,7 @@ void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &
         painter->fillPath(focus, kit::withAlpha(kit::colors::teal, 0.12));
     }
     if (excluded)
-        painter->setOpacity(0.45);
+        painter->setOpacity(excludedOpacity);
 
     if (directory) {
         const QString chevron = index.data(PickerListModel::ExpandedRole).toBool() ? QStringLiteral("chevron.down")

@@ -157,15 +157,22 @@ void ProfileEditor::buildWindow()
 void ProfileEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        m_closed = false;
     appear();
 }
 
 void ProfileEditor::hideEvent(QHideEvent *event)
 {
-    // The window disappearing stops a running connection test; being
-    // minimised (a spontaneous hide) does not.
-    if (!event->spontaneous() && m_control)
-        m_control->cancel();
+    // The window disappearing stops a running connection test and takes its
+    // picker with it (Qt leaves a child window on the screen when its parent
+    // hides); being minimised (a spontaneous hide) does neither.
+    if (!event->spontaneous()) {
+        if (m_control)
+            m_control->cancel();
+        if (m_picker)
+            m_picker->reject();
+    }
     QDialog::hideEvent(event);
 }
 
@@ -192,6 +199,7 @@ void ProfileEditor::appear()
     }
     m_loaded = true;
     refresh();
+    m_ui->name->setFocus(Qt::OtherFocusReason);
     if (m_openSyncContentsOnAppear) {
         // Once the window is on the screen, so the picker opens over it.
         QTimer::singleShot(0, this, [this] {
@@ -219,6 +227,7 @@ void ProfileEditor::done(int result)
         m_control->cancel();
     if (m_picker)
         m_picker->reject();
+    m_closed = true;
     QDialog::done(result);
 }
 

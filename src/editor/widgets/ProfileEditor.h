@@ -36,9 +36,14 @@ class SymbolView;
 // The window in which the user creates a sync profile or changes a stored
 // one. It edits a draft copy and leaves the model alone until a save passes;
 // the connection test only lists the remote folder. Window-modal; show it
-// with open(). It closes itself after a good save and on Cancel; however it
-// closes, a connection test still running is cancelled (a save that has
-// begun runs to its end).
+// with open(). It closes itself after a good save, also while hidden, and
+// on Cancel. However it closes or is hidden (not minimised), a connection
+// test still running is cancelled, leaving no message, and a picker over it
+// is cancelled and closed with it; a save that has begun runs to its end.
+//
+// It opens with the keyboard focus in "Profile name". The folder chooser
+// starts at the local folder's path, or at the home folder while the field
+// is empty.
 //
 // The form is filled with its widgets' signals blocked and only then are
 // the reactions connected, so opening a stored profile changes nothing in
@@ -64,8 +69,8 @@ class ProfileEditor final : public QDialog {
     Q_OBJECT
 
 public:
-    // Asks for a folder, starting at start (may be empty); nothing when the
-    // user cancels. Tests replace it.
+    // Asks for a folder, starting at start; nothing when the user cancels.
+    // Tests replace it.
     using FolderChooser = std::function<std::optional<QString>(QWidget *parent, const QString &start)>;
 
     // A new profile: a fresh Profile() as draft and no original. A stored
@@ -145,6 +150,8 @@ private:
     bool m_startOnSave = true;
     bool m_downloadFirst = false;
     std::shared_ptr<TransferControl> m_control;
+    // done() has run since the window was last shown.
+    bool m_closed = false;
     std::optional<Profile> m_browsingProfile;
     bool m_browsingForSync = false;
     QPointer<RemoteDownloadPicker> m_picker;

@@ -98,20 +98,25 @@ void ProfileEditor::testConnection()
     m_message.reset();
     refresh();
 
-    // The result comes back only while this editor exists.
-    auto report = kit::handBackTo(this, [this](bool ok, int count, QString error) {
+    // The result comes back only while this editor exists. A test cut off
+    // (Cancel, the window going away) leaves no message: nobody asked to see
+    // its cancellation.
+    auto report = kit::handBackTo(this, [this](bool ok, int count, QString error, bool cancelled) {
         m_testBusy = false;
-        m_testOK = ok;
-        m_message = ok ? editor::connectedMessage(count) : error;
+        if (!cancelled) {
+            m_testOK = ok;
+            m_message = ok ? editor::connectedMessage(count) : error;
+        }
         refresh();
         Q_EMIT testFinished();
     });
-    BackgroundTask::start([transport = FTPTransport(validated, password, m_control), report](std::stop_token) {
+    BackgroundTask::start([transport = FTPTransport(validated, password, m_control), control = m_control,
+                           report](std::stop_token) {
         try {
             const int count = transport.test();
-            report(true, count, QString());
+            report(true, count, QString(), false);
         } catch (const std::exception &error) {
-            report(false, 0, localizedDescription(error));
+            report(false, 0, localizedDescription(error), control->stopped());
         }
     });
 }
@@ -177,8 +182,9 @@ void ProfileEditor::finishSave(bool saved, const QString &error)
     }
     refresh();
     Q_EMIT saveFinished(saved);
-    // A window that was closed while its save ran has already said so.
-    if (saved && isVisible())
+    // A good save closes the window, shown or hidden (its main window in the
+    // tray); one that was closed while its save ran has already said so.
+    if (saved && !m_closed)
         accept();
 }
 

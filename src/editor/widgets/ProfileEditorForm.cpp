@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -21,7 +22,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,6 +111,27 @@ QWidget *summaryRow(QLabel *summary, QPushButton *action)
     return row;
 }
 
+// What the user typed, character for character: toPlainText() would turn a
+// no-break space into a plain one. Only the line breaks change, to line feeds.
+QString typedText(const QPlainTextEdit &edit)
+{
+    QString text = edit.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Digits only, the locale's own among them; empty while the user types.
+QValidator *portValidator(QObject *parent)
+{
+    const QLocale locale;
+    QString digits = QStringLiteral("0-9");
+    const QList<uint> zero = locale.zeroDigit().toUcs4();
+    if (zero.size() == 1 && zero.front() != '0')
+        digits += QStringLiteral("\\x{%1}-\\x{%2}").arg(zero.front(), 0, 16).arg(zero.front() + 9, 0, 16);
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[%1]*").arg(digits)), parent);
+}
+
 QString portText(int64_t port)
 {
     QLocale locale;
@@ -115,8 +139,8 @@ QString portText(int64_t port)
     return locale.toString(qlonglong(port));
 }
 
-// The port a field's text stands for; 0, which validation refuses, for a
-// text that is not a whole number.
+// The port a field's text stands for; 0, which validation refuses, for an
+// empty field.
 int64_t portValue(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -152,6 +176,7 @@ QWidget *ProfileEditor::buildForm()
     ui.port = field("editorPort");
     ui.port->setMaxLength(12);
     ui.port->setInputMethodHints(Qt::ImhDigitsOnly);
+    ui.port->setValidator(portValidator(ui.port));
     ui.port->setMaximumWidth(120);
     connection->addRow(rowLabel(QStringLiteral("Port"), ui.port), ui.port);
     ui.username = field("editorUsername");
@@ -301,7 +326,7 @@ void ProfileEditor::connectReactions()
     connect(ui.name, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.name = text; });
     connect(ui.localFolder, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.localFolder = text; });
     connect(ui.exclusions, &QPlainTextEdit::textChanged, this,
-            [this] { m_draft.exclusions = m_ui->exclusions->toPlainText(); });
+            [this] { m_draft.exclusions = typedText(*m_ui->exclusions); });
     connect(ui.chooseFolder, &QPushButton::clicked, this, &ProfileEditor::chooseFolder);
 
     connect(ui.startOnSave, &QCheckBox::toggled, this, [this](bool on) {
@@ -351,7 +376,10 @@ void ProfileEditor::chooseFolder()
 {
     if (!m_chooseFolder)
         return;
-    const std::optional<QString> chosen = m_chooseFolder(this, m_draft.localFolder);
+    // From the folder in the field, else from home (never the working folder
+    // the application happened to start in).
+    const QString start = m_draft.localFolder.isEmpty() ? QDir::homePath() : m_draft.localFolder;
+    const std::optional<QString> chosen = m_chooseFolder(this, start);
     if (!chosen || chosen->isEmpty())
         return;
     // Stored with its symbolic links resolved.
