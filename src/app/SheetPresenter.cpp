@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -62,6 +64,10 @@ SheetPresenter::SheetPresenter(QWidget &window, AppModel &model) : m_window(wind
     m_window.installEventFilter(this);
     connect(&m_model, &AppModel::presentedReviewChanged, this, &SheetPresenter::update);
     connect(&m_model, &AppModel::alertChanged, this, &SheetPresenter::update);
+    connect(&m_model, &AppModel::loadedChanged, this, [this] {
+        if (m_editorAfterLoading)
+            presentEditor(std::exchange(m_editorAfterLoading, nullptr));
+    });
     update();
 }
 
@@ -182,6 +188,10 @@ void SheetPresenter::openEditor(const std::optional<Profile> &editing, bool edit
 
 void SheetPresenter::presentEditor(const EditorMaker &make)
 {
+    if (!m_model.loaded()) {
+        m_editorAfterLoading = make;
+        return;
+    }
     if (m_editor) {
         m_editor->raise();
         m_editor->activateWindow();

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -126,6 +127,23 @@ private Q_SLOTS:
         QTRY_VERIFY(stack->currentWidget() == application.window().emptyState());
         QVERIFY(application.model().loaded());
         QVERIFY(!application.model().alert());
+    }
+
+    // "New Sync Profile…" before the saved profiles are read opens the
+    // editor once they are, so that nothing is saved over a state not yet
+    // read.
+    void aNewProfileAskedForWhileLoadingOpensOnceLoaded()
+    {
+        ShellFolder folder;
+        Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("First"));
+        saveProfiles(folder, {first});
+        Application application(false, folder.store(), {{first.id, password}}, AppModel::Loading::onRequest);
+        application.window().findChild<QAction *>(QStringLiteral("newSyncProfileAction"))->trigger();
+        QVERIFY(!application.sheets().editor());
+        application.show();
+        QTRY_VERIFY(application.model().loaded());
+        QTRY_VERIFY(application.sheets().editor() && application.sheets().editor()->isVisible());
+        QCOMPARE(application.model().profiles().size(), 1);
     }
 
     void aSelectionThatNamesNoProfileShowsTheEmptyState()
