@@ -181,7 +181,8 @@ void SheetPresenter::updateAlert()
 
 void SheetPresenter::openEditor(const std::optional<Profile> &editing, bool editSyncContents)
 {
-    presentEditor([&](QWidget *window) -> QDialog * {
+    // By value: the maker may run later, once the saved profiles are loaded.
+    presentEditor([this, editing, editSyncContents](QWidget *window) -> QDialog * {
         return new ProfileEditor(m_model, editing.value_or(Profile()), editing, editSyncContents, window);
     });
 }
