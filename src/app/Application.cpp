@@ -4,6 +4,7 @@
 #include "app/Quit.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "kit/FirstFrame.h"
 #include "kit/Icons.h"
 
 #include <QApplication>
@@ -20,10 +21,11 @@ bool installedIconTheme()
 
 } // namespace
 
-Application::Application(bool demo) : Application(demo, std::nullopt, {}) {}
+Application::Application(bool demo) : Application(demo, std::nullopt, {}, AppModel::Loading::onRequest) {}
 
-Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords)
-    : m_iconTheme(installedIconTheme()), m_model(demo, std::move(store), std::move(sessionPasswords)),
+Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
+                         AppModel::Loading loading)
+    : m_iconTheme(installedIconTheme()), m_model(demo, std::move(store), std::move(sessionPasswords), loading),
       m_window(m_model, m_notifications), m_tray(m_model, m_window), m_sheets(m_window, m_model)
 {
     wire();
@@ -56,6 +58,8 @@ void Application::show()
 {
     m_tray.show();
     m_window.showAndRaise();
+    if (!m_model.loaded())
+        kit::afterFirstFrame(&m_window, [this] { m_model.loadSavedState(); });
 }
 
 void Application::raiseOnRequestsFrom(SingleInstance &instance)

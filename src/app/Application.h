@@ -20,14 +20,18 @@ class TerminationSignals;
 // process while a system tray shows the item, and quits otherwise.
 class Application final {
 public:
+    // The saved profiles are read after the window's first frame.
     explicit Application(bool demo);
-    // For tests: a model made by the caller's arguments.
-    Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords);
+    // For tests: a model made by the caller's arguments, loaded at once or,
+    // with Loading::onRequest, after the window's first frame.
+    Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
+                AppModel::Loading loading = AppModel::Loading::whenMade);
 
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
 
-    // Shows the window and the tray item.
+    // Shows the window and the tray item; a model that has not loaded yet
+    // loads once the window's first frame is on the screen.
     void show();
     // A later launch's request shows the window.
     void raiseOnRequestsFrom(SingleInstance &instance);

@@ -95,6 +95,7 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
         m_sidebar->showSelection();
         showDetail();
     });
+    connect(&model, &AppModel::loadedChanged, this, &MainWindow::showDetail);
     connect(&model, &AppModel::reviewsChanged, this, &MainWindow::showDetail);
     connect(&model, &AppModel::checkFailuresChanged, this, &MainWindow::showDetail);
     showDetail();
@@ -127,6 +128,11 @@ QWidget *MainWindow::buildDetailColumn()
     m_stack->setObjectName(QStringLiteral("detailStack"));
     m_empty = new EmptyState;
     m_stack->addWidget(m_empty);
+    // While the saved profiles load, the column shows nothing rather than
+    // an empty state that would not be true.
+    m_loading = new QWidget;
+    m_loading->setObjectName(QStringLiteral("loadingState"));
+    m_stack->addWidget(m_loading);
 
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
@@ -157,6 +163,7 @@ QWidget *MainWindow::buildDetailColumn()
     m_detail = new ProfileDetail(m_model, m_notifications);
     layout->addWidget(m_detail, 1);
     m_stack->addWidget(page);
+    m_profilePage = page;
 
     connect(open, &QAction::triggered, this, [this] {
         const std::optional<Profile> profile = m_model.profile(m_model.selection());
@@ -227,13 +234,17 @@ void MainWindow::showAndRaise()
 
 void MainWindow::showDetail()
 {
+    if (!m_model.loaded()) {
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
     const std::optional<Profile> profile = m_model.profile(m_model.selection());
     if (!profile) {
         m_stack->setCurrentWidget(m_empty);
         return;
     }
     m_detail->display(*profile);
-    m_stack->setCurrentIndex(1);
+    m_stack->setCurrentWidget(m_profilePage);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

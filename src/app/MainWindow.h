@@ -91,6 +91,8 @@ private:
     Sidebar *m_sidebar = nullptr;
     QStackedWidget *m_stack = nullptr;
     EmptyState *m_empty = nullptr;
+    QWidget *m_loading = nullptr;
+    QWidget *m_profilePage = nullptr;
     ProfileDetail *m_detail = nullptr;
     QToolBar *m_toolBar = nullptr;
     QAction *m_newSyncProfile = nullptr;

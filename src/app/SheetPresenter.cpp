@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -66,6 +68,10 @@ SheetPresenter::SheetPresenter(QWidget &window, AppModel &model) : m_window(wind
     m_window.installEventFilter(this);
     connect(&m_model, &AppModel::presentedReviewChanged, this, &SheetPresenter::update);
     connect(&m_model, &AppModel::alertChanged, this, &SheetPresenter::update);
+    connect(&m_model, &AppModel::loadedChanged, this, [this] {
+        if (m_editorAfterLoading)
+            presentEditor(std::exchange(m_editorAfterLoading, nullptr));
+    });
     update();
 }
 
@@ -179,13 +185,18 @@ void SheetPresenter::updateAlert()
 
 void SheetPresenter::openEditor(const std::optional<Profile> &editing, bool editSyncContents)
 {
-    presentEditor([&](QWidget *window) -> QDialog * {
+    // By value: the maker may run later, once the saved profiles are loaded.
+    presentEditor([this, editing, editSyncContents](QWidget *window) -> QDialog * {
         return new ProfileEditor(m_model, editing.value_or(Profile()), editing, editSyncContents, window);
     });
 }
 
 void SheetPresenter::presentEditor(const EditorMaker &make)
 {
+    if (!m_model.loaded()) {
+        m_editorAfterLoading = make;
+        return;
+    }
     if (m_editor) {
         m_editor->raise();
         m_editor->activateWindow();

@@ -49,7 +49,9 @@ public:
     void openEditor(const std::optional<Profile> &editing, bool editSyncContents);
     // Shows the editor the maker builds, as a window-modal sheet that
     // closes itself. While one is shown, another request only brings it to
-    // the front.
+    // the front. Asked for before the saved profiles are loaded, it shows
+    // once they are: an editor could otherwise save over a state not yet
+    // read.
     void presentEditor(const EditorMaker &make);
     bool editorShown() const { return m_editorShown; }
 
@@ -89,6 +91,8 @@ private:
     AppModel &m_model;
     QPointer<QDialog> m_editor;
     bool m_editorShown = false;
+    // The editor asked for while the model loads.
+    EditorMaker m_editorAfterLoading;
     QPointer<RemoteChangesView> m_review;
     QPointer<QMessageBox> m_alert;
     QPointer<QMessageBox> m_confirmation;

@@ -6,7 +6,10 @@
 #include "model/PasswordStore.h"
 #include "transport/PrivateFolder.h"
 
+#include <QPointer>
+
 #include <chrono>
+#include <memory>
 
 namespace corvane {
 
@@ -37,38 +40,95 @@ QString loadFailure(const std::exception &error)
         + QStringLiteral(". Your saved file has been left untouched.");
 }
 
+// What reading the saved state gave: the store and its state, or why it
+// failed. Safe to make on any thread.
+struct LoadResult {
+    std::optional<StateStore> store;
+    SavedState state;
+    std::optional<QString> failure;
+};
+
+LoadResult loadState(std::optional<StateStore> storeOverride)
+{
+    // What processes that ended without cleaning up left in the temporary
+    // folder, copies of the users' files among it.
+    PrivateFolder::removeAbandoned();
+    LoadResult result;
+    try {
+        StateStore candidate = storeOverride ? std::move(*storeOverride) : StateStore();
+        result.state = candidate.load();
+        result.store = std::move(candidate);
+    } catch (const std::exception &error) {
+        result.failure = loadFailure(error);
+    }
+    return result;
+}
+
 } // namespace
 
-AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUuid, QString> sessionPasswords)
+AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUuid, QString> sessionPasswords,
+                   Loading loading)
     : m_passwords(std::move(sessionPasswords)), m_demo(demo)
 {
     // A failing callback of this model's tasks becomes its alert.
     MainThread::setReporter(this, [this](const QString &message) { setAlert(message); });
     if (demo) {
         m_profiles = {sampleProfile()};
-    } else {
-        // What processes that ended without cleaning up left in the
-        // temporary folder, copies of the users' files among it.
-        PrivateFolder::removeAbandoned();
-        try {
-            const StateStore candidate = storeOverride ? std::move(*storeOverride) : StateStore();
-            m_state = candidate.load();
-            m_store = candidate;
-        } catch (const std::exception &error) {
-            // Without a store nothing is ever written, so the file that
-            // failed to load stays exactly as it is.
-            m_alert = loadFailure(error);
-            return;
-        }
-        m_profiles = m_state.profiles;
-    }
-
-    if (!m_profiles.isEmpty())
         m_selection = m_profiles.first().id;
-    for (const Profile &profile : std::as_const(m_profiles))
-        m_statuses.insert(profile.id, ProfileStatus());
+        m_statuses.insert(m_selection.value(), ProfileStatus());
+        return;
+    }
+    if (loading == Loading::onRequest) {
+        m_loaded = false;
+        m_pendingStore = std::move(storeOverride);
+        return;
+    }
+    const LoadResult result = loadState(std::move(storeOverride));
+    applyLoaded(result.store, result.state, result.failure);
+}
 
-    if (demo)
+void AppModel::loadSavedState()
+{
+    if (m_loaded || !m_loading.finished())
+        return;
+    const QPointer<AppModel> self(this);
+    m_loading = BackgroundTask::start([self, store = std::move(m_pendingStore)](std::stop_token stop) mutable {
+        auto result = std::make_shared<LoadResult>(loadState(std::move(store)));
+        if (stop.stop_requested())
+            return;
+        // After shutdown() nothing more starts.
+        MainThread::post([self, stop, result] {
+            if (self && !stop.stop_requested())
+                self->applyLoaded(std::move(result->store), std::move(result->state), result->failure);
+        });
+    });
+    m_pendingStore.reset();
+}
+
+void AppModel::applyLoaded(std::optional<StateStore> store, SavedState state, std::optional<QString> failure)
+{
+    const bool wasLoaded = m_loaded;
+    m_loaded = true;
+    if (failure) {
+        // Without a store nothing is ever written, so the file that failed
+        // to load stays exactly as it is.
+        setAlert(failure);
+    } else {
+        m_state = std::move(state);
+        m_store = std::move(store);
+        m_profiles = m_state.profiles;
+        for (const Profile &profile : std::as_const(m_profiles))
+            m_statuses.insert(profile.id, ProfileStatus());
+        if (!m_profiles.isEmpty())
+            m_selection = m_profiles.first().id;
+    }
+    if (!wasLoaded) {
+        Q_EMIT statusesChanged();
+        Q_EMIT profilesChanged();
+        Q_EMIT selectionChanged();
+        Q_EMIT loadedChanged();
+    }
+    if (failure)
         return;
     // Starting may switch a refused profile off; the list of identifiers to
     // start is taken first.
@@ -172,6 +232,10 @@ bool AppModel::running(const QUuid &id) const
 
 void AppModel::shutdown()
 {
+    // A load under way reads a file and returns; the process must not end
+    // while it does, and what it read is not applied.
+    m_loading.stop();
+    m_loading.waitUntilFinished(std::chrono::steady_clock::now() + kStopGrace);
     const QList<QUuid> running = m_jobs.keys();
     for (const QUuid &id : running)
         stopJob(id);
@@ -211,7 +275,8 @@ void AppModel::persist()
 {
     if (m_demo)
         return;
-    if (!m_store)
+    // Before the saved state is loaded, writing would replace it.
+    if (!m_store || !m_loaded)
         throw SyncError::message(messages::storageUnavailable());
     m_state.profiles = m_profiles;
     m_store->save(m_state);

@@ -44,6 +44,11 @@ class AppModel final : public QObject {
 public:
     using Paths = std::set<RelativePath>;
 
+    // When a normal model reads its saved state: while it is being made, or
+    // on a background task that loadSavedState() starts (so that a window
+    // can show before the state is decoded).
+    enum class Loading { whenMade, onRequest };
+
     // A normal model loads the saved state from storeOverride, or from the
     // default store, and starts every enabled profile; a load that fails ends
     // as the alert, with no store and no profiles. A demo model holds one
@@ -51,7 +56,7 @@ public:
     // keyring and starts nothing. Session passwords are consulted before the
     // keyring. Raises nothing.
     explicit AppModel(bool demo = false, std::optional<StateStore> storeOverride = std::nullopt,
-                      QMap<QUuid, QString> sessionPasswords = {});
+                      QMap<QUuid, QString> sessionPasswords = {}, Loading loading = Loading::whenMade);
     ~AppModel() override;
 
     AppModel(const AppModel &) = delete;
@@ -66,6 +71,16 @@ public:
     const std::optional<RemoteReview> &presentedReview() const { return m_presentedReview; }
     const QMap<QUuid, QString> &checkFailures() const { return m_checkFailures; }
     bool demo() const { return m_demo; }
+    // False only while a model made with Loading::onRequest has not yet
+    // applied its saved state (or its failure to load); until then it has
+    // no profiles and saves nothing. loadedChanged() tells the change.
+    bool loaded() const { return m_loaded; }
+
+    // Decodes the saved state on a background task and applies it on the
+    // main thread: the profiles, the selection, then every enabled profile
+    // started, as a model that loads when made does. Once only; does
+    // nothing for a model that has loaded.
+    void loadSavedState();
 
     // The views set these three directly.
     void setSelection(const std::optional<QUuid> &id);
@@ -126,6 +141,7 @@ public:
     void shutdown();
 
 Q_SIGNALS:
+    void loadedChanged();
     void profilesChanged();
     // Any status changed; statusChanged(id) names the profile, emitted
     // just before it (also when the status was added or removed).
@@ -154,6 +170,9 @@ private:
     // the alert.
     std::optional<QString> passwordOrAlert(const QUuid &id);
 
+    // Takes the loaded state (or the load's failure) as the model's own and
+    // starts its enabled profiles.
+    void applyLoaded(std::optional<StateStore> store, SavedState state, std::optional<QString> failure);
     // Starts an enabled profile read from the saved state, refusing one that
     // fails the profile's own validation.
     void startLoaded(const QUuid &id);
@@ -210,6 +229,11 @@ private:
     QList<Job> m_retired;
     QMap<QUuid, QString> m_passwords;
     const bool m_demo;
+    bool m_loaded = true;
+    // The store a model made with Loading::onRequest will load, and the
+    // task that loads it.
+    std::optional<StateStore> m_pendingStore;
+    BackgroundTask m_loading;
 };
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 
 #include "AppModelTesting.h"
 #include "ModelTestSupport.h"
+#include "EventWait.h"
 #include "PrivateFolders.h"
 #include "TestSupport.h"
 
@@ -135,6 +136,87 @@ TEST(AppModelLoading, RelaunchLoadsSavedDataWithFreshStatusesAndStartsEnabledPro
     EXPECT_FALSE(second.running(enabled.id));
     EXPECT_EQ(second.status(enabled.id).title, QStringLiteral("Checking server")); // shutdown changes no status
     second.shutdown();                                                             // and a second call finds nothing
+}
+
+TEST(AppModelLoading, LoadOnRequestAppliesTheStateAfterwardsAndSavesNothingBefore)
+{
+    ModelFolder folder;
+    Profile paused = offlineProfile(folder.localFolder(QStringLiteral("paused")), QStringLiteral("Paused one"));
+    Profile enabled = offlineProfile(folder.localFolder(QStringLiteral("enabled")), QStringLiteral("Enabled one"));
+    enabled.enabled = true;
+    const QMap<QUuid, QString> passwords{{paused.id, QStringLiteral("a")}, {enabled.id, QStringLiteral("b")}};
+    {
+        AppModel first(false, folder.store(), passwords);
+        first.save(paused, QStringLiteral("a"), Baseline());
+        first.save(enabled, QStringLiteral("b"), Baseline());
+        first.shutdown();
+    }
+    const QByteArray saved = readFile(folder.stateFile());
+
+    AppModel model(false, folder.store(), passwords, AppModel::Loading::onRequest);
+    QStringList signals;
+    for (const auto &[signal, name] : {std::pair{&AppModel::loadedChanged, "loaded"},
+                                       std::pair{&AppModel::profilesChanged, "profiles"},
+                                       std::pair{&AppModel::selectionChanged, "selection"}})
+        QObject::connect(&model, signal, &model, [&signals, name = QString::fromLatin1(name)] { signals << name; });
+
+    // Nothing is read, shown or written before the load is asked for.
+    EXPECT_FALSE(model.loaded());
+    EXPECT_TRUE(model.profiles().isEmpty());
+    EXPECT_FALSE(model.selection());
+    EXPECT_FALSE(model.alert());
+    Profile early = offlineProfile(folder.localFolder(QStringLiteral("early")), QStringLiteral("Early"));
+    EXPECT_EQ(saveFailure(model, early, kPassword), kStorageUnavailable);
+    EXPECT_EQ(readFile(folder.stateFile()), saved);
+
+    model.loadSavedState();
+    model.loadSavedState(); // a second request while loading starts nothing more
+    ASSERT_TRUE(waitFor(10, [&] { return model.loaded(); }));
+    EXPECT_EQ(signals, (QStringList{QStringLiteral("profiles"), QStringLiteral("selection"), QStringLiteral("loaded")}));
+    EXPECT_FALSE(model.alert());
+    ASSERT_EQ(model.profiles().size(), 2);
+    EXPECT_EQ(model.selection(), paused.id);
+    EXPECT_EQ(model.status(paused.id).title, QStringLiteral("Paused"));
+    EXPECT_FALSE(model.running(paused.id));
+    EXPECT_TRUE(model.running(enabled.id));
+    EXPECT_EQ(model.status(enabled.id).title, QStringLiteral("Checking server"));
+    model.shutdown();
+}
+
+TEST(AppModelLoading, LoadOnRequestThatFailsEndsAsTheAlert)
+{
+    ModelFolder folder;
+    const QByteArray broken = QByteArrayLiteral("{\"profiles\": [{\"id\": tru");
+    writeFile(folder.stateFile(), broken);
+    AppModel model(false, folder.store(), {}, AppModel::Loading::onRequest);
+    EXPECT_FALSE(model.alert());
+    model.loadSavedState();
+    ASSERT_TRUE(waitFor(10, [&] { return model.loaded(); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_TRUE(model.alert()->startsWith(QStringLiteral("Could not load saved profiles: ")));
+    EXPECT_TRUE(model.profiles().isEmpty());
+    const Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")));
+    EXPECT_EQ(saveFailure(model, profile, kPassword), kStorageUnavailable);
+    EXPECT_EQ(readFile(folder.stateFile()), broken);
+}
+
+TEST(AppModelLoading, ShutdownDuringALoadStartsNothingAfterwards)
+{
+    ModelFolder folder;
+    Profile enabled = offlineProfile(folder.localFolder(QStringLiteral("enabled")));
+    enabled.enabled = true;
+    {
+        AppModel first(false, folder.store(), {{enabled.id, kPassword}});
+        first.save(enabled, kPassword, Baseline());
+        first.shutdown();
+    }
+    AppModel model(false, folder.store(), {{enabled.id, kPassword}}, AppModel::Loading::onRequest);
+    model.loadSavedState();
+    model.shutdown();
+    // Whatever the task had read by then is dropped.
+    waitFor(1, [] { return false; });
+    EXPECT_FALSE(model.loaded());
+    EXPECT_FALSE(model.running(enabled.id));
 }
 
 TEST(AppModelLoading, EnabledProfileThatFailsValidationIsNotStartedAndSaysWhy)

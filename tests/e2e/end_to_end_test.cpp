@@ -76,6 +76,8 @@ private:
         m_app = std::make_unique<Application>(false);
         m_app->show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        // The saved profiles are read after the first frame.
+        QTRY_VERIFY(m_app->model().loaded());
     }
 
     // "Quit Corvane" from the File menu, then the process's end.

@@ -5,6 +5,7 @@
 #include "AppModelTesting.h"
 #include "ShellTestSupport.h"
 
+#include "app/Application.h"
 #include "app/EmptyState.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -84,6 +86,64 @@ private Q_SLOTS:
         QVERIFY(shown.rows().isEmpty());
         QVERIFY(shown.button(QStringLiteral("createFirstProfileButton"))->isVisible());
         QCOMPARE(shown.window.windowTitle(), QStringLiteral("Corvane"));
+    }
+
+    // The window shows before the saved profiles are read, then fills in:
+    // at no moment does it claim there are none.
+    void theWindowShowsFirstAndNeverTheEmptyStateWhileLoading()
+    {
+        ShellFolder folder;
+        Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("First"));
+        saveProfiles(folder, {first});
+        Application application(false, folder.store(), {{first.id, password}}, AppModel::Loading::onRequest);
+        auto *stack = application.window().findChild<QStackedWidget *>(QStringLiteral("detailStack"));
+        QList<QString> pages{stack->currentWidget()->objectName()};
+        connect(stack, &QStackedWidget::currentChanged, stack,
+                [&] { pages.append(stack->currentWidget()->objectName()); });
+        QCOMPARE(pages.first(), QStringLiteral("loadingState"));
+        QVERIFY(!application.model().loaded());
+
+        application.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        QTRY_VERIFY(application.model().loaded());
+        QTRY_COMPARE(application.window().sidebar()->list()->count(), 1);
+        QCOMPARE(application.model().selection(), first.id);
+        QVERIFY(!pages.contains(QStringLiteral("emptyState")));
+        QVERIFY(stack->currentWidget() != application.window().emptyState());
+        auto *name = application.window().findChild<QLabel *>(QStringLiteral("profileNameTitle"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), first.name);
+    }
+
+    // With nothing saved, the empty state comes once the (empty) state is
+    // read, and a store that fails to load ends as the alert.
+    void afterLoadingWithoutProfilesTheEmptyStateShows()
+    {
+        ShellFolder folder;
+        Application application(false, folder.store(), {}, AppModel::Loading::onRequest);
+        application.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        auto *stack = application.window().findChild<QStackedWidget *>(QStringLiteral("detailStack"));
+        QTRY_VERIFY(stack->currentWidget() == application.window().emptyState());
+        QVERIFY(application.model().loaded());
+        QVERIFY(!application.model().alert());
+    }
+
+    // "New Sync Profile…" before the saved profiles are read opens the
+    // editor once they are, so that nothing is saved over a state not yet
+    // read.
+    void aNewProfileAskedForWhileLoadingOpensOnceLoaded()
+    {
+        ShellFolder folder;
+        Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("First"));
+        saveProfiles(folder, {first});
+        Application application(false, folder.store(), {{first.id, password}}, AppModel::Loading::onRequest);
+        application.window().findChild<QAction *>(QStringLiteral("newSyncProfileAction"))->trigger();
+        QVERIFY(!application.sheets().editor());
+        application.show();
+        QTRY_VERIFY(application.model().loaded());
+        QTRY_VERIFY(application.sheets().editor() && application.sheets().editor()->isVisible());
+        QCOMPARE(application.model().profiles().size(), 1);
     }
 
     void aSelectionThatNamesNoProfileShowsTheEmptyState()
