@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -457,10 +458,15 @@ private Q_SLOTS:
             Application application(false);
             application.show();
             QVERIFY(application.model().profiles().isEmpty());
-            QVERIFY(waitFor(10, [&] { return application.sheets().alertBox() && application.sheets().alertBox()->isVisible(); }));
+            const auto alertShown = [&] {
+                return application.sheets().alertBox() && application.sheets().alertBox()->isVisible();
+            };
+            QVERIFY(waitFor(10, alertShown));
             const QString alert = application.sheets().alertBox()->text();
-            QVERIFY2(alert.startsWith(QStringLiteral("Could not load saved profiles: Cannot create the folder ")), qPrintable(alert));
-            QVERIFY2(alert.endsWith(QStringLiteral(": Not a directory. Your saved file has been left untouched.")), qPrintable(alert));
+            QVERIFY2(alert.startsWith(QStringLiteral("Could not load saved profiles: Cannot create the folder ")),
+                     qPrintable(alert));
+            QVERIFY2(alert.endsWith(QStringLiteral(": Not a directory. Your saved file has been left untouched.")),
+                     qPrintable(alert));
         }
 
         // The program: it runs on with its window.
@@ -545,7 +551,8 @@ private Q_SLOTS:
         QVERIFY2(sent < offered, "the whole line was taken in");
         // Closed from the other end: the read ends or the peer is reset.
         char byte = 0;
-        QVERIFY(::recv(peer.get(), &byte, 1, 0) <= 0);
+        const ssize_t got = ::recv(peer.get(), &byte, 1, 0);
+        QVERIFY2(got == 0 || (got < 0 && (errno == ECONNRESET || errno == EPIPE)), std::strerror(errno));
         QVERIFY(first.state() == QProcess::Running);
         const qint64 after = residentBytes(first.processId());
         QVERIFY2(after - before < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
