@@ -120,19 +120,6 @@ UniqueFd connectTo(const QString &path)
     return fd;
 }
 
-// The resident memory of a process, in bytes.
-qint64 residentBytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // Whether this process may make mount namespaces of its own (as root).
 bool canMountPrivately()
 {
@@ -527,15 +514,14 @@ private Q_SLOTS:
     }
 
     // A line with no end is cut off after a few bytes and its connection
-    // closed: the program never takes in more than a little of it.
+    // closed: of 64 MiB offered, the program takes in no more than the
+    // socket buffers hold, so it cannot have buffered more.
     void anEndlessRequestIsCutOff()
     {
         Home home;
         QProcess first;
         home.start(first);
         QVERIFY(waitFor(20, [&] { return QFile::exists(home.socket()); }));
-        const qint64 before = residentBytes(first.processId());
-        QVERIFY(before > 0);
 
         const UniqueFd peer = connectTo(home.socket());
         QVERIFY(peer.isValid());
@@ -548,14 +534,14 @@ private Q_SLOTS:
                 break;
             sent += written;
         }
-        QVERIFY2(sent < offered, "the whole line was taken in");
+        // Sending stopped once the socket's own buffers (a few hundred KiB)
+        // were full: the program read, and so buffered, no more than a little.
+        QVERIFY2(sent < 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes taken in").arg(sent)));
         // Closed from the other end: the read ends or the peer is reset.
         char byte = 0;
         const ssize_t got = ::recv(peer.get(), &byte, 1, 0);
         QVERIFY2(got == 0 || (got < 0 && (errno == ECONNRESET || errno == EPIPE)), std::strerror(errno));
         QVERIFY(first.state() == QProcess::Running);
-        const qint64 after = residentBytes(first.processId());
-        QVERIFY2(after - before < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
 
         QProcess second;
         home.start(second);
