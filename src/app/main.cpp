@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
+#include "app/StartupFailure.h"
 #include "app/TerminationSignals.h"
 #include "checks/Checks.h"
 #include "model/StateStore.h"
@@ -12,7 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,6 +46,13 @@ std::optional<QString> dataFolder()
     }
 }
 
+// What a later launch says when the folder's holder does not answer.
+QString unanswered(const QString &folder)
+{
+    return QStringLiteral("Corvane is already running.\nIt does not answer; check the process named in %1.")
+        .arg(corvane::SingleInstance::lockPath(folder));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,30 +78,39 @@ int main(int argc, char **argv)
         break;
     }
 
+    // The folder is claimed before any window system is needed: a later
+    // launch asks the first over its socket, and a start that fails here
+    // says so also where no display is.
+    std::optional<corvane::InstanceLock> lock;
+    std::optional<QString> folder;
+    // A demo model saves nothing and starts nothing, so it needs no lock.
+    // Without a data folder the model reports that itself, in the window.
+    if (!command.demo)
+        folder = dataFolder();
+    if (folder) {
+        using Claim = corvane::InstanceLock::Claim;
+        lock.emplace(corvane::SingleInstance::lockPath(*folder));
+        switch (lock->take()) {
+        case Claim::acquired:
+            break;
+        case Claim::heldByAnother:
+            if (corvane::SingleInstance::raiseFirst(*folder))
+                return 0;
+            return corvane::failStartup(argc, argv, unanswered(*folder), *folder);
+        case Claim::failed:
+            return corvane::failStartup(argc, argv, lock->errorString(), *folder);
+        }
+    }
+
     QApplication qtApplication(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
 
-    // A demo model saves nothing and starts nothing, so it needs no lock.
-    std::unique_ptr<corvane::SingleInstance> instance;
-    if (!command.demo) {
-        if (const std::optional<QString> folder = dataFolder()) {
-            instance = std::make_unique<corvane::SingleInstance>(*folder);
-            switch (instance->acquire()) {
-            case corvane::SingleInstance::Claim::acquired:
-                // Runs on; a later launch cannot raise this window.
-                if (!instance->listening())
-                    std::fprintf(stderr, "%s\n", qPrintable(instance->errorString()));
-                break;
-            case corvane::SingleInstance::Claim::heldByAnother:
-                if (instance->raiseFirst())
-                    return 0;
-                std::fputs("Corvane is already running.\n", stderr);
-                return 1;
-            case corvane::SingleInstance::Claim::failed:
-                std::fprintf(stderr, "%s\n", qPrintable(instance->errorString()));
-                return 1;
-            }
-        }
+    std::optional<corvane::SingleInstance> instance;
+    if (lock) {
+        instance.emplace(*folder, std::move(*lock));
+        // Runs on; a later launch cannot raise this window.
+        if (!instance->listening())
+            std::fprintf(stderr, "%s\n", qPrintable(instance->errorString()));
     }
 
     corvane::TerminationSignals termination;
