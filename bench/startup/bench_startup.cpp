@@ -1,5 +1,5 @@
-// Launch to the first frame. The application's own start (the QApplication,
-// the single-instance lock in the data folder, the signal pipe, the model,
+// Launch to the first frame. The application's own start (the single-instance
+// lock in the data folder, the QApplication, the signal pipe, the model,
 // the window and the tray, the saved state read after the first frame) with
 // 0, 1 and 5 saved profiles of 10,000 files each, against a minimal Qt
 // Widgets program that shows one window with a label, a button and a list.
@@ -15,6 +15,7 @@
 #include "FrameClock.h"
 
 #include "app/Application.h"
+#include "app/InstanceLock.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "engine/AppModel.h"
@@ -65,13 +66,14 @@ bool everyStatusShown(Application &application)
 // line, so that nothing of the saved state is read before the window shows.
 int runChild(int argc, char *argv[], const QString &dataFolder, const QStringList &ids)
 {
-    QApplication qtApplication(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
-    SingleInstance instance(dataFolder);
-    if (instance.acquire() != SingleInstance::Claim::acquired) {
+    InstanceLock lock(SingleInstance::lockPath(dataFolder));
+    if (lock.take() != InstanceLock::Claim::acquired) {
         std::fputs("bench_startup: the data folder is held\n", stderr);
         return 1;
     }
+    QApplication qtApplication(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+    SingleInstance instance(dataFolder, std::move(lock));
     const StateStore store(dataFolder);
     QMap<QUuid, QString> passwords;
     for (const QString &id : ids)
