@@ -24,7 +24,8 @@ Application::Application(bool demo) : Application(demo, std::nullopt, {}) {}
 
 Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords)
     : m_iconTheme(installedIconTheme()), m_model(demo, std::move(store), std::move(sessionPasswords)),
-      m_window(m_model, m_notifications), m_tray(m_model, m_window), m_sheets(m_window, m_model)
+      m_window(m_model, m_notifications), m_quitKey(*m_window.quitAction()),
+      m_tray(m_model, m_window), m_sheets(m_window, m_model)
 {
     wire();
 }

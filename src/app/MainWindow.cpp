@@ -110,7 +110,9 @@ void MainWindow::buildMenu()
     file->addSeparator();
     m_quit = file->addAction(QStringLiteral("Quit Corvane"));
     m_quit->setObjectName(QStringLiteral("quitAction"));
-    m_quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q itself: the standard Quit key is empty under some platform
+    // themes (the offscreen one among them).
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // The command asks for the window first, then posts the notification,
     // which the window receives like any other.

@@ -291,7 +291,7 @@ private Q_SLOTS:
             texts.append(action->isSeparator() ? QString() : action->text());
         QCOMPARE(texts, (QStringList{QStringLiteral("New Sync Profile…"), QString(), QStringLiteral("Quit Corvane")}));
         QCOMPARE(shown.window.newSyncProfileAction()->shortcut(), QKeySequence(QKeySequence::New));
-        QCOMPARE(shown.window.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(shown.window.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 };
 
