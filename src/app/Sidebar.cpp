@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
+#include "kit/ElidedLabel.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
@@ -53,15 +54,14 @@ QWidget *makeRow(const QUuid &id)
     layout->addWidget(folder, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *name = kit::plainLabel(QString(), kit::TextStyle::body);
-    name->setFont(kit::font(kit::TextStyle::body, kit::Weight::medium));
+    auto *name = new kit::ElidedLabel;
+    kit::applyTextStyle(name, kit::TextStyle::body, kit::Tone::primary, kit::Weight::medium);
     name->setObjectName(QStringLiteral("profileName"));
+    texts->addWidget(name);
     QLabel *title = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary);
     title->setObjectName(QStringLiteral("profileStatusTitle"));
-    for (QLabel *label : {name, title}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(label);
-    }
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
     layout->addLayout(texts, 1);
     auto *dot = new kit::SymbolView(QStringLiteral("circle.fill"), 6);
     dot->setObjectName(QStringLiteral("statusDot"));
@@ -185,10 +185,10 @@ void Sidebar::refreshItem(QListWidgetItem *item)
     if (!profile)
         return;
     QWidget *row = m_list->itemWidget(item);
-    auto *name = row->findChild<QLabel *>(QStringLiteral("profileName"));
+    auto *name = row->findChild<kit::ElidedLabel *>(QStringLiteral("profileName"));
     auto *title = row->findChild<QLabel *>(QStringLiteral("profileStatusTitle"));
     const QString statusTitle = m_model.status(id).title;
-    name->setText(profile->name);
+    name->setFullText(profile->name);
     title->setText(statusTitle);
     row->setAccessibleName(profile->name);
     row->setAccessibleDescription(statusTitle);

@@ -14,6 +14,10 @@ namespace {
 
 const char profileIdProperty[] = "profileId";
 
+// The widest a profile's name is shown in its entries; a longer one is cut
+// with "…", so that one name cannot make the whole menu wide.
+constexpr int nameWidth = 280;
+
 } // namespace
 
 Tray::Tray(AppModel &model, MainWindow &window, QObject *parent)
@@ -104,7 +108,7 @@ void Tray::showPair(const Pair &pair)
     const std::optional<Profile> profile = m_model.profile(pair.id);
     if (!profile)
         return;
-    const QString name = kit::mnemonicEscaped(profile->name);
+    const QString name = kit::mnemonicEscaped(kit::elidedLine(profile->name, m_menu.font(), nameWidth));
     pair.status->setText(name + QStringLiteral(" — ") + kit::mnemonicEscaped(m_model.status(pair.id).title));
     pair.toggle->setText((m_model.running(pair.id) ? QStringLiteral("Pause ") : QStringLiteral("Start ")) + name);
 }

@@ -15,7 +15,8 @@ class MainWindow;
 // Corvane's item in the system tray and its menu: "Open Corvane", then for
 // each profile "name — status title" (selects it and opens the window) and
 // "Pause name" or "Start name" (toggles it), or "No sync profiles", then
-// "Quit Corvane". The texts change in place as statuses and jobs change;
+// "Quit Corvane". A name shows on one line, cut with "…" when it is long.
+// The texts change in place as statuses and jobs change;
 // the menu is rebuilt only when the list of profiles changes. Clicking the
 // icon opens the same menu.
 //

@@ -4,12 +4,18 @@
 
 #include "AppModelTesting.h"
 #include "ShellTestSupport.h"
+#include "ShownText.h"
 
+#include "app/Application.h"
 #include "app/EmptyState.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
+#include "app/RemoteChangesView.h"
+#include "app/SheetPresenter.h"
 #include "app/Sidebar.h"
+#include "app/Tray.h"
+#include "kit/ElidedLabel.h"
 #include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
@@ -176,6 +182,65 @@ private Q_SLOTS:
         model->toggle(watching.id);
         QCOMPARE(shown.dot(2), grey());
         model->shutdown();
+    }
+
+    // A name's tabs and line breaks show as spaces wherever it makes one
+    // line (a tab would open a menu's shortcut column); the stored name
+    // keeps them. A long name is cut with "…" in the sidebar, its whole
+    // name in the row's tooltip, and in the tray menu, which stays narrow.
+    void namesShowOnOneLineAndLongOnesAreCut()
+    {
+        ShellFolder folder;
+        const QString tabbed = QStringLiteral("Shop\tsite\r\nnew\u2028x");
+        const QString oneLine = QStringLiteral("Shop site  new x");
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), tabbed);
+        const QString longName = QStringLiteral("A very long name for a website & its shop ").repeated(5).trimmed();
+        const Profile longOne = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), longName);
+        saveProfiles(folder, {profile, longOne});
+        Application application(false, folder.store(), {{profile.id, password}, {longOne.id, password}});
+        application.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        MainWindow &window = application.window();
+        const auto rowName = [&](int row) {
+            QListWidget *list = window.sidebar()->list();
+            return list->itemWidget(list->item(row))->findChild<kit::ElidedLabel *>(QStringLiteral("profileName"));
+        };
+
+        QCOMPARE(application.tray().texts().mid(2, 2),
+                 (QStringList{oneLine + QStringLiteral(" — Paused"), QStringLiteral("Start ") + oneLine}));
+        QCOMPARE(rowName(0)->text(), oneLine);
+        QCOMPARE(window.detail()->findChild<QLabel *>(QStringLiteral("profileNameTitle"))->text(), oneLine);
+        AppModelTesting::installJob(application.model(), profile.id);
+        AppModelTesting::finishCheck(application.model(), profile.id,
+                                     {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
+                                     password);
+        QTRY_VERIFY(application.sheets().reviewSheet());
+        QCOMPARE(application.sheets().reviewSheet()->findChild<QLabel *>(QStringLiteral("profileName"))->text(),
+                 oneLine);
+        QCOMPARE(application.model().profile(profile.id)->name, tabbed);
+        application.model().shutdown();
+
+        // The long name, in the sidebar at its narrowest and widest, and in
+        // the tray.
+        QSplitter *splitter = window.findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+        window.resize(1400, window.height());
+        for (const int width : {220, 320}) {
+            splitter->setSizes({width, window.width() - width});
+            QTRY_COMPARE(window.sidebar()->width(), width);
+            kit::ElidedLabel *name = rowName(1);
+            QTRY_VERIFY(name->text().endsWith(QStringLiteral("…")));
+            QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width());
+            QVERIFY(name->contentsRect().width() > 100);
+            QCOMPARE(name->fullText(), longName);
+            QCOMPARE(shownAsTip(name->toolTip()), longName);
+        }
+        QVERIFY(rowName(0)->toolTip().isEmpty());
+        const QStringList entries = application.tray().texts().mid(4, 2);
+        QVERIFY2(entries.at(0).endsWith(QStringLiteral("… — Paused")), qPrintable(entries.at(0)));
+        QVERIFY2(entries.at(1).startsWith(QStringLiteral("Start A very long name")), qPrintable(entries.at(1)));
+        QVERIFY(entries.at(1).endsWith(QStringLiteral("…")));
+        const int menuWidth = application.tray().menu()->sizeHint().width();
+        QVERIFY2(menuWidth <= 450, qPrintable(QString::number(menuWidth) + entries.join(QLatin1Char('|'))));
     }
 
     void everyOpenerOfTheEditorSetsTheViewStateAndAsks()
