@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AppIcon.h"
+#include "app/ProfileDetail.h"
 #include "app/Quit.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
@@ -47,6 +48,8 @@ void Application::wire()
     // last window closed behind the tray's back.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_window, [this] { m_model.shutdown(); });
+    // The footer says what closing does, as the desktop's tray comes and goes.
+    QObject::connect(&m_tray, &Tray::shownChanged, m_window.detail(), &ProfileDetail::setClosingKeepsRunning);
     QObject::connect(&m_window, &MainWindow::closed, &m_window, [this] {
         if (!m_tray.shown())
             quitOrderly(m_model);
@@ -56,6 +59,7 @@ void Application::wire()
 void Application::show()
 {
     m_tray.show();
+    m_window.detail()->setClosingKeepsRunning(m_tray.shown());
     m_window.showAndRaise();
 }
 

@@ -8,6 +8,8 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
+#include "app/ProfileDetail.h"
+#include "app/Quit.h"
 #include "app/RemoteChangesView.h"
 #include "app/SheetPresenter.h"
 #include "app/Tray.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
@@ -255,6 +258,37 @@ private Q_SLOTS:
         }));
         QCOMPARE(watch.atQuit(), std::optional<bool>(false));
         QCOMPARE(quit.size(), 1);
+    }
+
+    // The footer says what closing the window does on this desktop, and
+    // follows the tray as it comes and goes; closing does what it says.
+    void theFooterSaysWhatClosingDoes()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        saveProfiles(folder, {profile});
+        Application application(false, folder.store(), {{profile.id, password}});
+        application.show();
+        const QLabel *footer = application.window().detail()->findChild<QLabel *>(QStringLiteral("detailFooter"));
+        const QString keeps = QStringLiteral(
+            "Keep Corvane running to sync. Closing this window keeps it in the system tray; quitting stops transfers.");
+        const QString quits =
+            QStringLiteral("Keep Corvane running to sync. Closing this window quits it and stops transfers.");
+        // Offscreen there is no tray.
+        QCOMPARE(footer->text(), quits);
+
+        bool available = true;
+        application.tray().setTrayAvailability([&] { return available; });
+        QCOMPARE(footer->text(), keeps);
+        application.window().close();
+        QVERIFY(!quitting());
+        application.window().showAndRaise();
+
+        // The desktop's tray goes away, and comes back, by itself.
+        available = false;
+        QTRY_COMPARE_WITH_TIMEOUT(footer->text(), quits, 5000);
+        available = true;
+        QTRY_COMPARE_WITH_TIMEOUT(footer->text(), keeps, 5000);
     }
 
     void withoutATrayClosingTheWindowQuits()
