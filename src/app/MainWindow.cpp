@@ -162,8 +162,10 @@ QWidget *MainWindow::buildDetailColumn()
 
     connect(open, &QAction::triggered, this, [this] {
         const std::optional<Profile> profile = m_model.profile(m_model.selection());
-        if (profile && !openFolderInFileManager(profile->localFolder))
-            m_model.setAlert(folderOpenFailure());
+        if (!profile)
+            return;
+        if (const std::optional<QString> failure = openFolderInFileManager(profile->localFolder))
+            m_model.setAlert(*failure);
     });
     connect(edit, &QAction::triggered, this, [this] {
         const std::optional<Profile> profile = m_model.profile(m_model.selection());

@@ -135,8 +135,8 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     card->stack()->addLayout(remote);
 
     connect(open, &QPushButton::clicked, this, [this] {
-        if (!openFolderInFileManager(m_localFolder))
-            m_model.setAlert(folderOpenFailure());
+        if (const std::optional<QString> failure = openFolderInFileManager(m_localFolder))
+            m_model.setAlert(*failure);
     });
     connect(m_editContents, &QPushButton::clicked, this, [this] {
         if (!m_id.isNull())
