@@ -42,6 +42,9 @@ QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &tex
     if (QWidget *button = bar->widgetForAction(action)) {
         button->setObjectName(objectName + QStringLiteral("Button"));
         button->setAccessibleDescription(help);
+        // A tool bar keeps its buttons out of the Tab order; these are the
+        // only way to the profile's edit and remove, so Tab reaches them.
+        button->setFocusPolicy(Qt::TabFocus);
     }
     return action;
 }

@@ -109,7 +109,9 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     kit::setSymbol(add, QStringLiteral("plus.circle"), kit::colors::teal);
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 20px; border: none; }"));
+    // Padded by 20 in all, one of them the focus ring's.
+    add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 19px; border: 1px solid transparent; }"
+                                      " QPushButton:focus { outline: none; border-color: palette(highlight); }"));
     stack->addWidget(add);
 
     connect(add, &QPushButton::clicked, this, &Sidebar::newProfileRequested);

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -66,6 +67,45 @@ struct Window : ShownWindow {
         return rows().at(row)->findChild<kit::SymbolView *>(QStringLiteral("statusDot"))->color();
     }
 };
+
+// The widgets that Tab visits from start, in order, until the focus comes
+// round again.
+QList<QWidget *> tabChain(QWidget *start)
+{
+    QList<QWidget *> visited;
+    start->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 200; ++step) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || visited.contains(focus))
+            break;
+        visited.append(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return visited;
+}
+
+// The buttons of the window that the user sees and can press.
+QList<QAbstractButton *> pressableButtons(const QWidget &window)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&window) && button->isEnabled() && button->window() == &window)
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+// Whether the widget looks different with the keyboard focus than without.
+bool showsFocus(QWidget *widget, QWidget *elsewhere)
+{
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage without = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const bool focused = widget->hasFocus();
+    return focused && widget->grab().toImage() != without;
+}
 
 QColor grey()
 {
@@ -241,6 +281,49 @@ private Q_SLOTS:
         QVERIFY(entries.at(1).endsWith(QStringLiteral("…")));
         const int menuWidth = application.tray().menu()->sizeHint().width();
         QVERIFY2(menuWidth <= 450, qPrintable(QString::number(menuWidth) + entries.join(QLatin1Char('|'))));
+    }
+
+    // Every control that acts is on the Tab path (the tool bar's buttons
+    // included), and each shows when it has the focus, the painted ones too.
+    void tabReachesEveryControlAndFocusShows()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Window shown(*model);
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        // Both status rows: a pending review and a failed check.
+        AppModelTesting::installJob(*model, profile.id);
+        AppModelTesting::finishCheck(*model, profile.id,
+                                     {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
+                                     password);
+        AppModelTesting::setCheckFailure(*model, profile.id, QStringLiteral("Could not connect."));
+
+        const QList<QWidget *> chain = tabChain(shown.window.sidebar()->list());
+        QStringList missing;
+        for (QAbstractButton *button : pressableButtons(shown.window)) {
+            if (!chain.contains(button))
+                missing.append(button->objectName() + QLatin1Char('/') + button->text());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        for (const char *name : {"openLocalFolderActionButton", "editProfileActionButton", "removeProfileActionButton",
+                                 "toggleButton", "reviewButton", "openInFileManagerButton", "newProfileButton"})
+            QVERIFY2(chain.contains(shown.button(QLatin1String(name))), name);
+
+        QListWidget *list = shown.window.sidebar()->list();
+        for (const char *name : {"toggleButton", "reviewButton", "retryCheckButton", "startWithoutCheckButton",
+                                 "openInFileManagerButton", "editSyncContentsButton", "newProfileButton",
+                                 "openLocalFolderActionButton", "editProfileActionButton", "removeProfileActionButton"})
+            QVERIFY2(showsFocus(shown.button(QLatin1String(name)), list), name);
+        model->shutdown();
+
+        // The empty state's button, alone in its column.
+        auto empty = modelWith(folder, {});
+        Window first(*empty);
+        QVERIFY(QTest::qWaitForWindowActive(&first.window));
+        QAbstractButton *create = first.button(QStringLiteral("createFirstProfileButton"));
+        QVERIFY(tabChain(first.window.sidebar()->list()).contains(create));
+        QVERIFY(showsFocus(create, first.button(QStringLiteral("newProfileButton"))));
     }
 
     void everyOpenerOfTheEditorSetsTheViewStateAndAsks()
