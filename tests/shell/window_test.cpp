@@ -326,6 +326,47 @@ private Q_SLOTS:
         QVERIFY(showsFocus(create, first.button(QStringLiteral("newProfileButton"))));
     }
 
+    // A name and paths written as markup show literally in every tooltip,
+    // status tip, "What's This?" and accessible text of the main window and
+    // the tray, which Qt would otherwise take as rich text.
+    void markupInNamesAndPathsShowsLiterally()
+    {
+        ShellFolder folder;
+        const QString markup = QStringLiteral("<h1>Big</h1><b>bold</b>&amp;<i>x</i>");
+        // Long enough to be cut in the sidebar, so that its tooltip shows.
+        Profile profile = loopbackProfile(folder.localFolder(markup), closedPort(), markup.repeated(4));
+        profile.remoteFolder = QStringLiteral("/") + markup;
+        saveProfiles(folder, {profile});
+        Application application(false, folder.store(), {{profile.id, password}});
+        application.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        QTRY_VERIFY(!application.window().sidebar()->findChild<kit::ElidedLabel *>()->toolTip().isEmpty());
+
+        QStringList tips; // taken as rich text when they look like it
+        QStringList accessible; // always plain
+        for (QWidget *widget : application.window().findChildren<QWidget *>()) {
+            tips << widget->toolTip() << widget->statusTip() << widget->whatsThis();
+            accessible << widget->accessibleName() << widget->accessibleDescription();
+        }
+        QList<QAction *> actions = application.window().findChildren<QAction *>();
+        actions += application.tray().menu()->actions();
+        for (QAction *action : std::as_const(actions))
+            tips << action->toolTip() << action->statusTip() << action->whatsThis();
+        tips << application.tray().icon()->toolTip();
+
+        int withMarkup = 0;
+        for (const QString &tip : std::as_const(tips)) {
+            if (!tip.contains(markup) && !tip.contains(markup.toHtmlEscaped()))
+                continue;
+            ++withMarkup;
+            QVERIFY2(shownAsTip(tip).contains(markup), qPrintable(tip));
+        }
+        QVERIFY(withMarkup >= 1);
+        QVERIFY(accessible.contains(profile.name));
+        QVERIFY(accessible.contains(profile.localFolder));
+        QVERIFY(accessible.contains(profile.remoteFolder));
+    }
+
     void everyOpenerOfTheEditorSetsTheViewStateAndAsks()
     {
         ShellFolder folder;
