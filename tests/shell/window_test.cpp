@@ -1,11 +1,13 @@
 // The main window on real widgets: the empty state, the sidebar's rows and
-// dots, the openers of the editor and the remove confirmation, and the
-// File menu.
+// dots, the openers of the editor and the remove confirmation, the File
+// menu, names on one line, the Tab path and focus, literal texts and the
+// fixed captions.
 
 #include "AppModelTesting.h"
 #include "ShellTestSupport.h"
 #include "ShownText.h"
 
+#include "app/ActivityCard.h"
 #include "app/Application.h"
 #include "app/EmptyState.h"
 #include "app/MainWindow.h"
@@ -14,6 +16,7 @@
 #include "app/RemoteChangesView.h"
 #include "app/SheetPresenter.h"
 #include "app/Sidebar.h"
+#include "app/StatusCard.h"
 #include "app/Tray.h"
 #include "kit/ElidedLabel.h"
 #include "kit/ScreenFit.h"
@@ -365,6 +368,71 @@ private Q_SLOTS:
         QVERIFY(accessible.contains(profile.name));
         QVERIFY(accessible.contains(profile.localFolder));
         QVERIFY(accessible.contains(profile.remoteFolder));
+    }
+
+    // The fixed captions of the main window, to the character: a misspelt
+    // one fails here.
+    void fixedCaptionsAreExact()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Window shown(*model);
+        auto empty = modelWith(folder, {});
+        Window none(*empty);
+
+        const auto labels = [](const QWidget *part) {
+            QStringList texts;
+            for (const QLabel *label : part->findChildren<QLabel *>())
+                texts.append(label->text());
+            return texts;
+        };
+        const struct {
+            const QWidget *part;
+            QStringList captions;
+        } parts[] = {
+            {shown.window.sidebar(), {"Corvane", "LOCAL → SERVER", "SYNC PROFILES"}},
+            {none.window.emptyState(),
+             {"Save locally. Ship automatically.", "Connect your project folder to a web server.",
+              "Corvane takes care of the uploads.", "FTP & FTPS", "Keyring passwords"}},
+            {shown.window.detail(), {"FOLDER SYNC"}},
+            {shown.window.detail()->statusCard(), {"UPLOADED THIS SESSION", "PENDING", "LAST UPLOAD"}},
+            {shown.window.findChild<QWidget *>(QStringLiteral("routesCard")),
+             {"LOCAL FOLDER", "New and changed files upload here", "REMOTE FOLDER", "Local deletions kept on server"}},
+            {shown.window.detail()->activityCard(),
+             {"Recent activity", "THIS SESSION", "Your uploads will appear here.",
+              "Edit a file in your local folder to get started."}},
+        };
+        for (const auto &part : parts) {
+            const QStringList shownTexts = labels(part.part);
+            for (const QString &caption : part.captions)
+                QVERIFY2(shownTexts.contains(caption), qPrintable(part.part->objectName() + QStringLiteral(": ") + caption));
+        }
+
+        const struct {
+            const Window &window;
+            const char *name;
+            QString text;
+            QString help;
+        } buttons[] = {
+            {shown, "newProfileButton", "New profile", {}},
+            {none, "createFirstProfileButton", "Create your first profile", {}},
+            {shown, "openLocalFolderActionButton", "Open local folder", "Open local folder in the file manager"},
+            {shown, "editProfileActionButton", "Edit profile", "Edit profile"},
+            {shown, "removeProfileActionButton", "Remove profile", "Remove profile"},
+            {shown, "toggleButton", "Start watching", {}},
+            {shown, "reviewButton", "Review newer server files…", {}},
+            {shown, "retryCheckButton", "Retry server check", {}},
+            {shown, "startWithoutCheckButton", "Start without checking…", {}},
+            {shown, "openInFileManagerButton", "Open in File Manager", "Open this local folder in the file manager"},
+            {shown, "editSyncContentsButton", "Edit sync contents…", "All files in the local folder"},
+        };
+        for (const auto &expected : buttons) {
+            QAbstractButton *button = expected.window.button(QLatin1String(expected.name));
+            QVERIFY2(button, expected.name);
+            QCOMPARE(button->text(), expected.text);
+            QCOMPARE(button->toolTip(), expected.help);
+        }
     }
 
     void everyOpenerOfTheEditorSetsTheViewStateAndAsks()
