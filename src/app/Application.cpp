@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AppIcon.h"
+#include "app/ProfileDetail.h"
 #include "app/Quit.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
@@ -26,7 +27,8 @@ Application::Application(bool demo) : Application(demo, std::nullopt, {}, AppMod
 Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
                          AppModel::Loading loading)
     : m_iconTheme(installedIconTheme()), m_model(demo, std::move(store), std::move(sessionPasswords), loading),
-      m_window(m_model, m_notifications), m_tray(m_model, m_window), m_sheets(m_window, m_model)
+      m_window(m_model, m_notifications), m_quitKey(*m_window.quitAction()),
+      m_tray(m_model, m_window), m_sheets(m_window, m_model)
 {
     wire();
 }
@@ -48,6 +50,8 @@ void Application::wire()
     // last window closed behind the tray's back.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_window, [this] { m_model.shutdown(); });
+    // The footer says what closing does, as the desktop's tray comes and goes.
+    QObject::connect(&m_tray, &Tray::shownChanged, m_window.detail(), &ProfileDetail::setClosingKeepsRunning);
     QObject::connect(&m_window, &MainWindow::closed, &m_window, [this] {
         if (!m_tray.shown())
             quitOrderly(m_model);
@@ -57,6 +61,7 @@ void Application::wire()
 void Application::show()
 {
     m_tray.show();
+    m_window.detail()->setClosingKeepsRunning(m_tray.shown());
     m_window.showAndRaise();
     if (!m_model.loaded())
         kit::afterFirstFrame(&m_window, [this] { m_model.loadSavedState(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EveryWindowShortcut.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
 #include "app/SheetPresenter.h"
@@ -51,6 +52,8 @@ private:
     AppModel m_model;
     Notifications m_notifications;
     MainWindow m_window;
+    // Ctrl+Q in every window, the tray's menu and the sheets included.
+    EveryWindowShortcut m_quitKey;
     Tray m_tray;
     // The window's editor sheet, review sheet, alert and remove confirmation.
     SheetPresenter m_sheets;

@@ -47,7 +47,7 @@ DetailHeader::DetailHeader(AppModel &model, QWidget *parent)
 void DetailHeader::setProfile(const Profile &profile)
 {
     m_id = profile.id;
-    m_name->setText(profile.name);
+    m_name->setText(kit::oneLine(profile.name));
     m_account->setText(profile.username + QLatin1Char('@') + profile.host);
     const bool running = m_model.running(profile.id);
     const QString text = running ? QStringLiteral("Pause watching") : QStringLiteral("Start watching");

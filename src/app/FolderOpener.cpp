@@ -6,17 +6,18 @@
 
 namespace corvane {
 
-bool openFolderInFileManager(const QString &path)
+std::optional<QString> openFolderInFileManager(const QString &path)
 {
     const QFileInfo folder(path);
     if (path.isEmpty() || !folder.isAbsolute() || !folder.isDir())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-QString folderOpenFailure()
-{
-    return QStringLiteral("Could not open the local folder in the file manager. Check that the folder is still available.");
+        return QStringLiteral(
+            "Could not open the local folder in the file manager. Check that the folder is still available.");
+    // The desktop hands the folder to xdg-open; this fails when that is
+    // missing or cannot start.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return QStringLiteral("Could not open the local folder in the file manager. The desktop's folder opener "
+                              "(xdg-open) is missing or did not start.");
+    return std::nullopt;
 }
 
 } // namespace corvane

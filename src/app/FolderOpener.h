@@ -2,15 +2,16 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace corvane {
 
 // Shows a local folder in the file manager. Only an existing folder named by
 // an absolute path is handed on (opening a file would launch it, and a
-// relative path would depend on the working folder); returns false without
-// opening anything otherwise, or when the desktop refuses.
-bool openFolderInFileManager(const QString &path);
-
-// The alert text for a folder that could not be opened.
-QString folderOpenFailure();
+// relative path would depend on the working folder). Returns nothing when
+// the folder was handed on, else the alert text for why not: the folder is
+// not there, or the desktop could not open it (no folder opener, or it
+// failed to start).
+std::optional<QString> openFolderInFileManager(const QString &path);
 
 } // namespace corvane

@@ -42,6 +42,9 @@ QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &tex
     if (QWidget *button = bar->widgetForAction(action)) {
         button->setObjectName(objectName + QStringLiteral("Button"));
         button->setAccessibleDescription(help);
+        // A tool bar keeps its buttons out of the Tab order; these are the
+        // only way to the profile's edit and remove, so Tab reaches them.
+        button->setFocusPolicy(Qt::TabFocus);
     }
     return action;
 }
@@ -111,7 +114,9 @@ void MainWindow::buildMenu()
     file->addSeparator();
     m_quit = file->addAction(QStringLiteral("Quit Corvane"));
     m_quit->setObjectName(QStringLiteral("quitAction"));
-    m_quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q itself: the standard Quit key is empty under some platform
+    // themes (the offscreen one among them).
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // The command asks for the window first, then posts the notification,
     // which the window receives like any other.
@@ -167,8 +172,10 @@ QWidget *MainWindow::buildDetailColumn()
 
     connect(open, &QAction::triggered, this, [this] {
         const std::optional<Profile> profile = m_model.profile(m_model.selection());
-        if (profile && !openFolderInFileManager(profile->localFolder))
-            m_model.setAlert(folderOpenFailure());
+        if (!profile)
+            return;
+        if (const std::optional<QString> failure = openFolderInFileManager(profile->localFolder))
+            m_model.setAlert(*failure);
     });
     connect(edit, &QAction::triggered, this, [this] {
         const std::optional<Profile> profile = m_model.profile(m_model.selection());

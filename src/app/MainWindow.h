@@ -21,7 +21,8 @@ class Sidebar;
 // The main window "Corvane": the sidebar beside the detail column, which
 // shows the selected profile's detail pane under its toolbar ("Open local
 // folder", "Edit profile", "Remove profile"), or the empty state; and the
-// File menu with "New Sync Profile…" (Ctrl+N) and "Quit Corvane" (Ctrl+Q).
+// File menu with "New Sync Profile…" (Ctrl+N) and "Quit Corvane" (Ctrl+Q;
+// the application gives that key to every one of its windows).
 //
 // It keeps the view state of the editor and the remove confirmation but
 // presents neither itself: every opener of the editor sets editSyncContents,

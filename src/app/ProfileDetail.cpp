@@ -19,11 +19,21 @@ constexpr int columnWidth = 1100;
 constexpr int margin = 32;
 constexpr int sectionSpacing = 24;
 
+QString footerText(bool closingKeepsRunning)
+{
+    return closingKeepsRunning ? QStringLiteral("Keep Corvane running to sync. Closing this window keeps it in the "
+                                                "system tray; quitting stops transfers.")
+                               : QStringLiteral("Keep Corvane running to sync. Closing this window quits it and "
+                                                "stops transfers.");
+}
+
 } // namespace
 
 ProfileDetail::ProfileDetail(AppModel &model, Notifications &notifications, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_header(new DetailHeader(model)), m_status(new StatusCard(model)),
-      m_routes(new RoutesCard(model, notifications)), m_activity(new ActivityCard)
+      m_routes(new RoutesCard(model, notifications)), m_activity(new ActivityCard),
+      m_footer(kit::plainLabel(footerText(true), kit::TextStyle::caption, kit::Tone::secondary,
+                               kit::LabelOption::wraps))
 {
     setObjectName(QStringLiteral("profileDetail"));
     setFrameShape(QFrame::NoFrame);
@@ -47,11 +57,8 @@ ProfileDetail::ProfileDetail(AppModel &model, Notifications &notifications, QWid
     stack->addWidget(m_status);
     stack->addWidget(m_routes);
     stack->addWidget(m_activity);
-    QLabel *footer = kit::plainLabel(QStringLiteral("Keep Corvane running to sync. Closing this window keeps it in "
-                                                    "the system tray; quitting stops transfers."),
-                                     kit::TextStyle::caption, kit::Tone::secondary, kit::LabelOption::wraps);
-    footer->setObjectName(QStringLiteral("detailFooter"));
-    stack->addWidget(footer);
+    m_footer->setObjectName(QStringLiteral("detailFooter"));
+    stack->addWidget(m_footer);
     stack->addStretch(1);
 
     // The column takes the width up to its maximum; only what is left goes
@@ -60,6 +67,11 @@ ProfileDetail::ProfileDetail(AppModel &model, Notifications &notifications, QWid
     centring->addWidget(column, 1);
     centring->addStretch(0);
     setWidget(page);
+}
+
+void ProfileDetail::setClosingKeepsRunning(bool keepsRunning)
+{
+    m_footer->setText(footerText(keepsRunning));
 }
 
 void ProfileDetail::display(const Profile &profile)

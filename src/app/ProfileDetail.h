@@ -4,6 +4,8 @@
 
 #include <QScrollArea>
 
+class QLabel;
+
 namespace corvane {
 
 class ActivityCard;
@@ -28,6 +30,10 @@ public:
     void display(const Profile &profile);
     const QUuid &profileId() const { return m_id; }
 
+    // What the footer says closing the window does: keep Corvane in the
+    // system tray (the default), or quit it where the desktop has no tray.
+    void setClosingKeepsRunning(bool keepsRunning);
+
     StatusCard *statusCard() const { return m_status; }
     ActivityCard *activityCard() const { return m_activity; }
 
@@ -38,6 +44,7 @@ private:
     StatusCard *m_status;
     RoutesCard *m_routes;
     ActivityCard *m_activity;
+    QLabel *m_footer;
 };
 
 } // namespace corvane

@@ -161,7 +161,7 @@ void RemoteChangesView::setReview(const RemoteReview &review)
 void RemoteChangesView::showProfileName()
 {
     const std::optional<Profile> profile = m_model.profile(reviewId());
-    m_profileName->setText(profile ? profile->name : QStringLiteral("Sync profile"));
+    m_profileName->setText(profile ? kit::oneLine(profile->name) : QStringLiteral("Sync profile"));
 }
 
 void RemoteChangesView::showTicks()

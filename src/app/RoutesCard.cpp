@@ -7,6 +7,7 @@
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/PlainText.h"
+#include "kit/ProminentButton.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
@@ -64,12 +65,8 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     // The local route.
     auto *open = new QPushButton(QStringLiteral("Open in File Manager"));
     open->setObjectName(QStringLiteral("openInFileManagerButton"));
-    open->setFlat(true);
-    open->setCursor(Qt::PointingHandCursor);
+    kit::makeLink(open, kit::colors::blue);
     open->setFont(kit::font(kit::TextStyle::caption));
-    open->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }"
-                                       " QPushButton:hover { text-decoration: underline; }")
-                            .arg(kit::colors::blue.name()));
     open->setToolTip(QStringLiteral("Open this local folder in the file manager"));
     auto *localTexts = new QVBoxLayout;
     localTexts->setSpacing(5);
@@ -137,8 +134,8 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     card->stack()->addLayout(remote);
 
     connect(open, &QPushButton::clicked, this, [this] {
-        if (!openFolderInFileManager(m_localFolder))
-            m_model.setAlert(folderOpenFailure());
+        if (const std::optional<QString> failure = openFolderInFileManager(m_localFolder))
+            m_model.setAlert(*failure);
     });
     connect(m_editContents, &QPushButton::clicked, this, [this] {
         if (!m_id.isNull())

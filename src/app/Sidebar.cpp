@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
+#include "kit/ElidedLabel.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
@@ -54,15 +55,14 @@ QWidget *makeRow(const QUuid &id)
     layout->addWidget(folder, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *name = kit::plainLabel(QString(), kit::TextStyle::body);
-    name->setFont(kit::font(kit::TextStyle::body, kit::Weight::medium));
+    auto *name = new kit::ElidedLabel;
+    kit::applyTextStyle(name, kit::TextStyle::body, kit::Tone::primary, kit::Weight::medium);
     name->setObjectName(QStringLiteral("profileName"));
+    texts->addWidget(name);
     QLabel *title = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary);
     title->setObjectName(QStringLiteral("profileStatusTitle"));
-    for (QLabel *label : {name, title}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(label);
-    }
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
     layout->addLayout(texts, 1);
     auto *dot = new kit::SymbolView(QStringLiteral("circle.fill"), 6);
     dot->setObjectName(QStringLiteral("statusDot"));
@@ -110,7 +110,9 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     kit::setSymbol(add, QStringLiteral("plus.circle"), kit::colors::teal);
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 20px; border: none; }"));
+    // Padded by 20 in all, one of them the focus ring's.
+    add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 19px; border: 1px solid transparent; }"
+                                      " QPushButton:focus { outline: none; border-color: palette(highlight); }"));
     stack->addWidget(add);
 
     connect(add, &QPushButton::clicked, this, &Sidebar::newProfileRequested);
@@ -186,10 +188,10 @@ void Sidebar::refreshItem(QListWidgetItem *item)
     if (!profile)
         return;
     QWidget *row = m_list->itemWidget(item);
-    auto *name = row->findChild<QLabel *>(QStringLiteral("profileName"));
+    auto *name = row->findChild<kit::ElidedLabel *>(QStringLiteral("profileName"));
     auto *title = row->findChild<QLabel *>(QStringLiteral("profileStatusTitle"));
     const QString statusTitle = m_model.status(id).title;
-    name->setText(profile->name);
+    name->setFullText(profile->name);
     title->setText(statusTitle);
     row->setAccessibleName(profile->name);
     row->setAccessibleDescription(statusTitle);

@@ -17,7 +17,8 @@ class AppModel;
 // whose selection is the model's selection both ways, and "New profile".
 //
 // objectNames: "sidebar", "profileList", "newProfileButton"; each row
-// "profileRow" (property "profileId") with "profileName",
+// "profileRow" (property "profileId") with "profileName" (a
+// kit::ElidedLabel: one line, cut with "…", the whole name in its tooltip),
 // "profileStatusTitle" and "statusDot".
 class Sidebar final : public QWidget {
     Q_OBJECT

@@ -14,10 +14,17 @@ namespace {
 
 const char profileIdProperty[] = "profileId";
 
+// The widest a profile's name is shown in its entries; a longer one is cut
+// with "…", so that one name cannot make the whole menu wide.
+constexpr int nameWidth = 280;
+
+// How often the desktop is asked whether it has a system tray.
+constexpr int trayWatchInterval = 2000;
+
 } // namespace
 
 Tray::Tray(AppModel &model, MainWindow &window, QObject *parent)
-    : QObject(parent), m_model(model), m_window(window)
+    : QObject(parent), m_model(model), m_window(window), m_trayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
     m_menu.setObjectName(QStringLiteral("trayMenu"));
     m_icon.setIcon(appIcon());
@@ -28,6 +35,9 @@ Tray::Tray(AppModel &model, MainWindow &window, QObject *parent)
             m_menu.popup(QCursor::pos());
     });
 
+    m_trayWatch.setInterval(trayWatchInterval);
+    connect(&m_trayWatch, &QTimer::timeout, this, &Tray::checkShown);
+
     connect(&model, &AppModel::profilesChanged, this, &Tray::rebuild);
     connect(&model, &AppModel::statusChanged, this, &Tray::refreshPair);
     connect(&model, &AppModel::runningChanged, this, &Tray::refreshPair);
@@ -37,11 +47,28 @@ Tray::Tray(AppModel &model, MainWindow &window, QObject *parent)
 void Tray::show()
 {
     m_icon.show();
+    m_trayWatch.start();
+    checkShown();
 }
 
 bool Tray::shown() const
 {
-    return m_icon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return m_icon.isVisible() && m_trayAvailable();
+}
+
+void Tray::setTrayAvailability(std::function<bool()> available)
+{
+    m_trayAvailable = std::move(available);
+    checkShown();
+}
+
+void Tray::checkShown()
+{
+    const bool now = shown();
+    if (now == m_shown)
+        return;
+    m_shown = now;
+    Q_EMIT shownChanged(now);
 }
 
 void Tray::rebuild()
@@ -104,7 +131,7 @@ void Tray::showPair(const Pair &pair)
     const std::optional<Profile> profile = m_model.profile(pair.id);
     if (!profile)
         return;
-    const QString name = kit::mnemonicEscaped(profile->name);
+    const QString name = kit::mnemonicEscaped(kit::elidedLine(profile->name, m_menu.font(), nameWidth));
     pair.status->setText(name + QStringLiteral(" — ") + kit::mnemonicEscaped(m_model.status(pair.id).title));
     pair.toggle->setText((m_model.running(pair.id) ? QStringLiteral("Pause ") : QStringLiteral("Start ")) + name);
 }

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUuid>
+
+#include <functional>
 
 class QAction;
 
@@ -15,7 +18,8 @@ class MainWindow;
 // Corvane's item in the system tray and its menu: "Open Corvane", then for
 // each profile "name — status title" (selects it and opens the window) and
 // "Pause name" or "Start name" (toggles it), or "No sync profiles", then
-// "Quit Corvane". The texts change in place as statuses and jobs change;
+// "Quit Corvane". A name shows on one line, cut with "…" when it is long.
+// The texts change in place as statuses and jobs change;
 // the menu is rebuilt only when the list of profiles changes. Clicking the
 // icon opens the same menu.
 //
@@ -34,11 +38,20 @@ public:
     // the process.
     bool shown() const;
 
+    // For tests: what answers whether the desktop has a system tray (by
+    // default QSystemTrayIcon::isSystemTrayAvailable()).
+    void setTrayAvailability(std::function<bool()> available);
+
     QMenu *menu() { return &m_menu; }
     QSystemTrayIcon *icon() { return &m_icon; }
 
     // The menu's entries as shown, top to bottom ("" for a separator).
     QStringList texts() const;
+
+Q_SIGNALS:
+    // A system tray came or went while the icon is shown. Qt tells nothing
+    // of it, so the tray is looked for every few seconds.
+    void shownChanged(bool shown);
 
 private:
     struct Pair {
@@ -52,12 +65,16 @@ private:
     void refreshPair(QUuid id);
     void showPair(const Pair &pair);
     void openProfile(QUuid id);
+    void checkShown();
 
     AppModel &m_model;
     MainWindow &m_window;
     QMenu m_menu;
     QSystemTrayIcon m_icon;
     QList<Pair> m_pairs;
+    std::function<bool()> m_trayAvailable;
+    QTimer m_trayWatch;
+    bool m_shown = false;
 };
 
 } // namespace corvane

@@ -220,6 +220,10 @@ QString AppModel::password(const QUuid &id)
     const auto known = m_passwords.constFind(id);
     if (known != m_passwords.cend())
         return *known;
+    // A demo model never asks the keyring: its sample has no password
+    // there, and asking could raise an unlock prompt.
+    if (m_demo)
+        return QString();
     const QString secret = PasswordStore::read(id);
     m_passwords.insert(id, secret);
     return secret;

@@ -52,7 +52,7 @@ public:
     // A normal model loads the saved state from storeOverride, or from the
     // default store, and starts every enabled profile; a load that fails ends
     // as the alert, with no store and no profiles. A demo model holds one
-    // sample profile, reads and writes no saved state, never writes to the
+    // sample profile, reads and writes no saved state, never touches the
     // keyring and starts nothing. Session passwords are consulted before the
     // keyring. Raises nothing.
     explicit AppModel(bool demo = false, std::optional<StateStore> storeOverride = std::nullopt,
@@ -91,8 +91,8 @@ public:
     std::optional<Profile> profile(const std::optional<QUuid> &id) const;
     // The stored status, or the Paused status (not stored) when there is none.
     ProfileStatus status(const QUuid &id) const;
-    // The session password, else the keyring's (then kept for the session).
-    // Raises the password store's error.
+    // The session password, else the keyring's (then kept for the session);
+    // a demo model's is empty without one. Raises the password store's error.
     QString password(const QUuid &id);
     // True exactly while the profile has a job; runningChanged(id) tells
     // each change.

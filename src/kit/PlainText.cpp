@@ -1,5 +1,6 @@
 #include "kit/PlainText.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace corvane::kit {
@@ -9,6 +10,32 @@ QString mnemonicEscaped(const QString &text)
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return escaped;
+}
+
+QString oneLine(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
+QString elidedLine(const QString &text, const QFont &font, int width)
+{
+    return QFontMetrics(font).elidedText(oneLine(text), Qt::ElideRight, width);
+}
+
+QString plainTip(const QString &text)
+{
+    // Always rich text then, every character escaped, spaces and line
+    // breaks kept as they are.
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QLabel *plainLabel(const QString &text, TextStyle style, Tone tone, LabelOptions options, QWidget *parent)

@@ -286,6 +286,27 @@ TEST(AppModelLoading, DemoModelHoldsTheSampleProfileAndWritesNothing)
     EXPECT_EQ(model.profiles().first().localFolder, edited.localFolder);
 }
 
+// The session bus leads nowhere here: a keyring read would fail at once
+// and show as a "Keyring: …" alert or a refused start.
+TEST(AppModelLoading, DemoStartsNeedNoKeyring)
+{
+    AppModel model(true);
+    const QUuid sample = model.profiles().first().id;
+    const auto startedWithoutKeyring = [&] {
+        EXPECT_FALSE(model.alert()) << model.alert().value_or(QString()).toStdString();
+        EXPECT_TRUE(model.running(sample));
+        EXPECT_FALSE(model.status(sample).failed);
+    };
+
+    model.toggle(sample);
+    startedWithoutKeyring();
+    model.retryCheck(sample);
+    startedWithoutKeyring();
+    model.startWithoutCheck(sample);
+    startedWithoutKeyring();
+    model.shutdown();
+}
+
 TEST(AppModelLoading, ReleasedModelDropsWhatItsTasksStillHandOver)
 {
     ModelFolder folder;

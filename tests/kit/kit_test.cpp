@@ -1,3 +1,6 @@
+#include "ShownText.h"
+
+#include "kit/ElidedLabel.h"
 #include "kit/HandBack.h"
 #include "kit/Icons.h"
 #include "kit/PaintedSymbol.h"
@@ -261,6 +264,58 @@ private Q_SLOTS:
         QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
         QCOMPARE(label->font().pixelSize(), 12);
         QVERIFY(label->palette().color(QPalette::WindowText).alphaF() < 0.6);
+    }
+
+    void namesShowOnOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "My website" << "My website";
+        QTest::newRow("tab") << "Site\tshop" << "Site shop";
+        QTest::newRow("line feed") << "Site\nshop" << "Site shop";
+        QTest::newRow("CR LF, one space each") << "Site\r\nshop" << "Site  shop";
+        QTest::newRow("NEL") << QStringLiteral("Site\u0085shop") << "Site shop";
+        QTest::newRow("line separator") << QStringLiteral("Site\u2028shop") << "Site shop";
+        QTest::newRow("paragraph separator") << QStringLiteral("Site\u2029shop") << "Site shop";
+        QTest::newRow("escape and delete") << "\x1b[1mSite\x7f" << " [1mSite ";
+        QTest::newRow("other spaces stay") << QStringLiteral("Site\u00a0shop  ") << QStringLiteral("Site\u00a0shop  ");
+        QTest::newRow("beyond the BMP") << QStringLiteral("Site \U0001F680") << QStringLiteral("Site \U0001F680");
+    }
+
+    void namesShowOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(kit::oneLine(name), shown);
+        QCOMPARE(kit::elidedLine(name, QApplication::font(), 10000), shown);
+    }
+
+    void tipsShowTheirTextLiterally()
+    {
+        for (const QString &text : {QStringLiteral("<h1>Big</h1><b>bold</b>.html"), QStringLiteral("R&amp;D &lt;"),
+                                    QStringLiteral("a  b\nc"), QStringLiteral("plain")})
+            QCOMPARE(test::shownAsTip(kit::plainTip(text)), text);
+        QCOMPARE(kit::plainTip(QString()), QString());
+    }
+
+    void aLongNameIsCutWithItsWholeNameInTheTooltip()
+    {
+        kit::ElidedLabel label;
+        label.resize(120, 20);
+        label.show();
+        const QString name = QStringLiteral("<b>A</b>\tvery long profile name that never fits");
+        label.setFullText(name);
+        QCOMPARE(label.fullText(), name);
+        QVERIFY(label.text().endsWith(QStringLiteral("…")));
+        QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= 120);
+        QVERIFY(!label.text().contains(QLatin1Char('\t')));
+        QCOMPARE(label.textFormat(), Qt::PlainText);
+        QCOMPARE(test::shownAsTip(label.toolTip()), kit::oneLine(name));
+
+        // Wide enough: the whole name, and no tooltip.
+        label.resize(label.fontMetrics().horizontalAdvance(kit::oneLine(name)) + 10, 20);
+        QCOMPARE(label.text(), kit::oneLine(name));
+        QCOMPARE(label.toolTip(), QString());
     }
 
     void resultsReachOnlyALiveContext()

@@ -372,6 +372,24 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
+    // An existing folder that the desktop cannot open (offscreen there is
+    // no opener at all) is not called missing.
+    void withoutAFolderOpenerTheAlertSaysSo()
+    {
+        ShellFolder folder;
+        const QString local = folder.localFolder(QStringLiteral("site"));
+        auto model = modelWith(folder, {loopbackProfile(local, closedPort())});
+        Pane pane(*model);
+        const QString failure = QStringLiteral("Could not open the local folder in the file manager. The desktop's "
+                                               "folder opener (xdg-open) is missing or did not start.");
+        QTest::mouseClick(pane.button("openInFileManagerButton"), Qt::LeftButton);
+        QCOMPARE(model->alert(), std::optional<QString>(failure));
+        model->setAlert(std::nullopt);
+        QTest::mouseClick(pane.window.findChild<QToolButton *>(QStringLiteral("openLocalFolderActionButton")),
+                          Qt::LeftButton);
+        QCOMPARE(model->alert(), std::optional<QString>(failure));
+    }
+
     void activityMarks_data()
     {
         QTest::addColumn<QString>("text");

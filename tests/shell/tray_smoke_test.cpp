@@ -6,10 +6,12 @@
 #include "ShellTestSupport.h"
 
 #include "app/Application.h"
+#include "app/ProfileDetail.h"
 #include "app/Quit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +37,10 @@ private Q_SLOTS:
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
         QTRY_VERIFY(application.tray().shown());
+        // The footer says what closing does here.
+        QTRY_COMPARE(application.window().detail()->findChild<QLabel *>(QStringLiteral("detailFooter"))->text(),
+                     QStringLiteral("Keep Corvane running to sync. Closing this window keeps it in the system tray; "
+                                    "quitting stops transfers."));
 
         auto action = [&](const char *name) {
             for (QAction *entry : application.tray().menu()->actions()) {

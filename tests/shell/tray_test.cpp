@@ -8,10 +8,19 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
+#include "app/ProfileDetail.h"
+#include "app/Quit.h"
+#include "app/RemoteChangesView.h"
+#include "app/SheetPresenter.h"
 #include "app/Tray.h"
+#include "editor/widgets/ProfileEditor.h"
+#include "editor/widgets/RemoteDownloadPicker.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -58,6 +67,44 @@ bool runUntilQuit(const std::function<void()> &start, int seconds = 10)
     return !timedOut;
 }
 
+// What is in front when Ctrl+Q is pressed.
+enum class Front { window, trayMenu, editor, picker, reviewSheet, alert, removeConfirmation };
+
+// Brings that in front of the shown application's window and returns it
+// once it has the keyboard.
+QWidget *bringToFront(Application &application, Front front, const Profile &profile)
+{
+    SheetPresenter &sheets = application.sheets();
+    switch (front) {
+    case Front::window:
+        return &application.window();
+    case Front::trayMenu:
+        application.tray().menu()->popup(application.window().geometry().center());
+        return application.tray().menu();
+    case Front::editor:
+        sheets.openEditor(profile, false);
+        return sheets.editor();
+    case Front::picker: {
+        sheets.openEditor(profile, true);
+        auto *editor = qobject_cast<ProfileEditor *>(sheets.editor());
+        return editor && QTest::qWaitFor([&] { return editor->picker() != nullptr; }) ? editor->picker() : nullptr;
+    }
+    case Front::reviewSheet:
+        AppModelTesting::installJob(application.model(), profile.id);
+        AppModelTesting::finishCheck(application.model(), profile.id,
+                                     {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
+                                     password);
+        return QTest::qWaitFor([&] { return sheets.reviewSheet() != nullptr; }) ? sheets.reviewSheet() : nullptr;
+    case Front::alert:
+        application.model().setAlert(QStringLiteral("Something went wrong."));
+        return QTest::qWaitFor([&] { return sheets.alertBox() != nullptr; }) ? sheets.alertBox() : nullptr;
+    case Front::removeConfirmation:
+        sheets.confirmRemove(profile.id);
+        return sheets.removeConfirmation();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TrayTest : public QObject {
@@ -75,7 +122,7 @@ private Q_SLOTS:
                  (QStringList{open, QString(), QStringLiteral("No sync profiles"), QString(), quit}));
         QVERIFY(!menu.action("trayNoProfiles")->isEnabled());
         QCOMPARE(menu.tray.icon()->toolTip(), QStringLiteral("Corvane"));
-        QCOMPARE(menu.action("quitAction")->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(menu.action("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
     void aWatchedProfilePausesAndStartsFromTheMenu()
@@ -164,6 +211,84 @@ private Q_SLOTS:
         QCOMPARE(watch.atQuit(), std::optional<bool>(false));
         // Nothing was saved or switched off by stopping.
         QVERIFY(model->profile(profile.id)->enabled);
+    }
+
+    // Ctrl+Q is the quit action's one shortcut, heard in every window of
+    // the application: each job is stopped before the loop is asked to end.
+    void ctrlQQuitsWhateverIsInFront_data()
+    {
+        QTest::addColumn<Front>("front");
+        QTest::newRow("main window") << Front::window;
+        QTest::newRow("tray menu") << Front::trayMenu;
+        QTest::newRow("editor") << Front::editor;
+        QTest::newRow("picker") << Front::picker;
+        QTest::newRow("review sheet") << Front::reviewSheet;
+        QTest::newRow("alert") << Front::alert;
+        QTest::newRow("remove confirmation") << Front::removeConfirmation;
+    }
+
+    void ctrlQQuitsWhateverIsInFront()
+    {
+        QFETCH(Front, front);
+        ShellFolder folder;
+        const Profile profile = failingProfile(folder);
+        saveProfiles(folder, {profile});
+        Application application(false, folder.store(), {{profile.id, password}});
+        application.show();
+        QVERIFY(QTest::qWaitForWindowActive(&application.window()));
+        QWidget *shown = bringToFront(application, front, profile);
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        // The key goes where the user's would: to the popup, or to the
+        // window that is active.
+        if (front == Front::trayMenu) {
+            QCOMPARE(QApplication::activePopupWidget(), shown);
+        } else {
+            QTRY_COMPARE(QApplication::activeWindow(), shown);
+            if (front != Front::window)
+                QCOMPARE(QApplication::activeModalWidget(), shown);
+        }
+        QVERIFY(application.model().running(profile.id));
+
+        const QuitWatch watch([&] { return application.model().running(profile.id); });
+        QSignalSpy quit(application.window().quitAction(), &QAction::triggered);
+        QVERIFY(runUntilQuit([&] {
+            QWidget *target = shown->focusWidget() ? shown->focusWidget() : shown;
+            QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+        }));
+        QCOMPARE(watch.atQuit(), std::optional<bool>(false));
+        QCOMPARE(quit.size(), 1);
+    }
+
+    // The footer says what closing the window does on this desktop, and
+    // follows the tray as it comes and goes; closing does what it says.
+    void theFooterSaysWhatClosingDoes()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        saveProfiles(folder, {profile});
+        Application application(false, folder.store(), {{profile.id, password}});
+        application.show();
+        const QLabel *footer = application.window().detail()->findChild<QLabel *>(QStringLiteral("detailFooter"));
+        const QString keeps = QStringLiteral(
+            "Keep Corvane running to sync. Closing this window keeps it in the system tray; quitting stops transfers.");
+        const QString quits =
+            QStringLiteral("Keep Corvane running to sync. Closing this window quits it and stops transfers.");
+        // Offscreen there is no tray.
+        QCOMPARE(footer->text(), quits);
+
+        bool available = true;
+        application.tray().setTrayAvailability([&] { return available; });
+        QCOMPARE(footer->text(), keeps);
+        application.window().close();
+        QVERIFY(!quitting());
+        application.window().showAndRaise();
+
+        // The desktop's tray goes away, and comes back, by itself.
+        available = false;
+        QTRY_COMPARE_WITH_TIMEOUT(footer->text(), quits, 5000);
+        available = true;
+        QTRY_COMPARE_WITH_TIMEOUT(footer->text(), keeps, 5000);
     }
 
     void withoutATrayClosingTheWindowQuits()

@@ -1,16 +1,24 @@
 // The main window on real widgets: the empty state, the sidebar's rows and
-// dots, the openers of the editor and the remove confirmation, and the
-// File menu.
+// dots, the openers of the editor and the remove confirmation, the File
+// menu, names on one line, the Tab path and focus, literal texts and the
+// fixed captions.
 
 #include "AppModelTesting.h"
 #include "ShellTestSupport.h"
+#include "ShownText.h"
 
+#include "app/ActivityCard.h"
 #include "app/Application.h"
 #include "app/EmptyState.h"
 #include "app/MainWindow.h"
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
+#include "app/RemoteChangesView.h"
+#include "app/SheetPresenter.h"
 #include "app/Sidebar.h"
+#include "app/StatusCard.h"
+#include "app/Tray.h"
+#include "kit/ElidedLabel.h"
 #include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
@@ -20,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,6 +71,45 @@ struct Window : ShownWindow {
         return rows().at(row)->findChild<kit::SymbolView *>(QStringLiteral("statusDot"))->color();
     }
 };
+
+// The widgets that Tab visits from start, in order, until the focus comes
+// round again.
+QList<QWidget *> tabChain(QWidget *start)
+{
+    QList<QWidget *> visited;
+    start->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 200; ++step) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || visited.contains(focus))
+            break;
+        visited.append(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return visited;
+}
+
+// The buttons of the window that the user sees and can press.
+QList<QAbstractButton *> pressableButtons(const QWidget &window)
+{
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&window) && button->isEnabled() && button->window() == &window)
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+// Whether the widget looks different with the keyboard focus than without.
+bool showsFocus(QWidget *widget, QWidget *elsewhere)
+{
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage without = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const bool focused = widget->hasFocus();
+    return focused && widget->grab().toImage() != without;
+}
 
 QColor grey()
 {
@@ -238,6 +286,214 @@ private Q_SLOTS:
         model->shutdown();
     }
 
+    // A name's tabs and line breaks show as spaces wherever it makes one
+    // line (a tab would open a menu's shortcut column); the stored name
+    // keeps them. A long name is cut with "…" in the sidebar, its whole
+    // name in the row's tooltip, and in the tray menu, which stays narrow.
+    void namesShowOnOneLineAndLongOnesAreCut()
+    {
+        ShellFolder folder;
+        const QString tabbed = QStringLiteral("Shop\tsite\r\nnew\u2028x");
+        const QString oneLine = QStringLiteral("Shop site  new x");
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), tabbed);
+        const QString longName = QStringLiteral("A very long name for a website & its shop ").repeated(5).trimmed();
+        const Profile longOne = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), longName);
+        saveProfiles(folder, {profile, longOne});
+        Application application(false, folder.store(), {{profile.id, password}, {longOne.id, password}});
+        application.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        MainWindow &window = application.window();
+        const auto rowName = [&](int row) {
+            QListWidget *list = window.sidebar()->list();
+            return list->itemWidget(list->item(row))->findChild<kit::ElidedLabel *>(QStringLiteral("profileName"));
+        };
+
+        QCOMPARE(application.tray().texts().mid(2, 2),
+                 (QStringList{oneLine + QStringLiteral(" — Paused"), QStringLiteral("Start ") + oneLine}));
+        QCOMPARE(rowName(0)->text(), oneLine);
+        QCOMPARE(window.detail()->findChild<QLabel *>(QStringLiteral("profileNameTitle"))->text(), oneLine);
+        AppModelTesting::installJob(application.model(), profile.id);
+        AppModelTesting::finishCheck(application.model(), profile.id,
+                                     {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
+                                     password);
+        QTRY_VERIFY(application.sheets().reviewSheet());
+        QCOMPARE(application.sheets().reviewSheet()->findChild<QLabel *>(QStringLiteral("profileName"))->text(),
+                 oneLine);
+        QCOMPARE(application.model().profile(profile.id)->name, tabbed);
+        application.model().shutdown();
+
+        // The long name, in the sidebar at its narrowest and widest, and in
+        // the tray.
+        QSplitter *splitter = window.findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+        window.resize(1400, window.height());
+        for (const int width : {220, 320}) {
+            splitter->setSizes({width, window.width() - width});
+            QTRY_COMPARE(window.sidebar()->width(), width);
+            kit::ElidedLabel *name = rowName(1);
+            QTRY_VERIFY(name->text().endsWith(QStringLiteral("…")));
+            QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width());
+            QVERIFY(name->contentsRect().width() > 100);
+            QCOMPARE(name->fullText(), longName);
+            QCOMPARE(shownAsTip(name->toolTip()), longName);
+        }
+        QVERIFY(rowName(0)->toolTip().isEmpty());
+        const QStringList entries = application.tray().texts().mid(4, 2);
+        QVERIFY2(entries.at(0).endsWith(QStringLiteral("… — Paused")), qPrintable(entries.at(0)));
+        QVERIFY2(entries.at(1).startsWith(QStringLiteral("Start A very long name")), qPrintable(entries.at(1)));
+        QVERIFY(entries.at(1).endsWith(QStringLiteral("…")));
+        const int menuWidth = application.tray().menu()->sizeHint().width();
+        QVERIFY2(menuWidth <= 450, qPrintable(QString::number(menuWidth) + entries.join(QLatin1Char('|'))));
+    }
+
+    // Every control that acts is on the Tab path (the tool bar's buttons
+    // included), and each shows when it has the focus, the painted ones too.
+    void tabReachesEveryControlAndFocusShows()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Window shown(*model);
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        // Both status rows: a pending review and a failed check.
+        AppModelTesting::installJob(*model, profile.id);
+        AppModelTesting::finishCheck(*model, profile.id,
+                                     {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
+                                     password);
+        AppModelTesting::setCheckFailure(*model, profile.id, QStringLiteral("Could not connect."));
+
+        const QList<QWidget *> chain = tabChain(shown.window.sidebar()->list());
+        QStringList missing;
+        for (QAbstractButton *button : pressableButtons(shown.window)) {
+            if (!chain.contains(button))
+                missing.append(button->objectName() + QLatin1Char('/') + button->text());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        for (const char *name : {"openLocalFolderActionButton", "editProfileActionButton", "removeProfileActionButton",
+                                 "toggleButton", "reviewButton", "openInFileManagerButton", "newProfileButton"})
+            QVERIFY2(chain.contains(shown.button(QLatin1String(name))), name);
+
+        QListWidget *list = shown.window.sidebar()->list();
+        for (const char *name : {"toggleButton", "reviewButton", "retryCheckButton", "startWithoutCheckButton",
+                                 "openInFileManagerButton", "editSyncContentsButton", "newProfileButton",
+                                 "openLocalFolderActionButton", "editProfileActionButton", "removeProfileActionButton"})
+            QVERIFY2(showsFocus(shown.button(QLatin1String(name)), list), name);
+        model->shutdown();
+
+        // The empty state's button, alone in its column.
+        auto empty = modelWith(folder, {});
+        Window first(*empty);
+        QVERIFY(QTest::qWaitForWindowActive(&first.window));
+        QAbstractButton *create = first.button(QStringLiteral("createFirstProfileButton"));
+        QVERIFY(tabChain(first.window.sidebar()->list()).contains(create));
+        QVERIFY(showsFocus(create, first.button(QStringLiteral("newProfileButton"))));
+    }
+
+    // A name and paths written as markup show literally in every tooltip,
+    // status tip, "What's This?" and accessible text of the main window and
+    // the tray, which Qt would otherwise take as rich text.
+    void markupInNamesAndPathsShowsLiterally()
+    {
+        ShellFolder folder;
+        const QString markup = QStringLiteral("<h1>Big</h1><b>bold</b>&amp;<i>x</i>");
+        // Long enough to be cut in the sidebar, so that its tooltip shows.
+        Profile profile = loopbackProfile(folder.localFolder(markup), closedPort(), markup.repeated(4));
+        profile.remoteFolder = QStringLiteral("/") + markup;
+        saveProfiles(folder, {profile});
+        Application application(false, folder.store(), {{profile.id, password}});
+        application.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        QTRY_VERIFY(!application.window().sidebar()->findChild<kit::ElidedLabel *>()->toolTip().isEmpty());
+
+        QStringList tips; // taken as rich text when they look like it
+        QStringList accessible; // always plain
+        for (QWidget *widget : application.window().findChildren<QWidget *>()) {
+            tips << widget->toolTip() << widget->statusTip() << widget->whatsThis();
+            accessible << widget->accessibleName() << widget->accessibleDescription();
+        }
+        QList<QAction *> actions = application.window().findChildren<QAction *>();
+        actions += application.tray().menu()->actions();
+        for (QAction *action : std::as_const(actions))
+            tips << action->toolTip() << action->statusTip() << action->whatsThis();
+        tips << application.tray().icon()->toolTip();
+
+        int withMarkup = 0;
+        for (const QString &tip : std::as_const(tips)) {
+            if (!tip.contains(markup) && !tip.contains(markup.toHtmlEscaped()))
+                continue;
+            ++withMarkup;
+            QVERIFY2(shownAsTip(tip).contains(markup), qPrintable(tip));
+        }
+        QVERIFY(withMarkup >= 1);
+        QVERIFY(accessible.contains(profile.name));
+        QVERIFY(accessible.contains(profile.localFolder));
+        QVERIFY(accessible.contains(profile.remoteFolder));
+    }
+
+    // The fixed captions of the main window, to the character: a misspelt
+    // one fails here.
+    void fixedCaptionsAreExact()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Window shown(*model);
+        auto empty = modelWith(folder, {});
+        Window none(*empty);
+
+        const auto labels = [](const QWidget *part) {
+            QStringList texts;
+            for (const QLabel *label : part->findChildren<QLabel *>())
+                texts.append(label->text());
+            return texts;
+        };
+        const struct {
+            const QWidget *part;
+            QStringList captions;
+        } parts[] = {
+            {shown.window.sidebar(), {"Corvane", "LOCAL → SERVER", "SYNC PROFILES"}},
+            {none.window.emptyState(),
+             {"Save locally. Ship automatically.", "Connect your project folder to a web server.",
+              "Corvane takes care of the uploads.", "FTP & FTPS", "Keyring passwords"}},
+            {shown.window.detail(), {"FOLDER SYNC"}},
+            {shown.window.detail()->statusCard(), {"UPLOADED THIS SESSION", "PENDING", "LAST UPLOAD"}},
+            {shown.window.findChild<QWidget *>(QStringLiteral("routesCard")),
+             {"LOCAL FOLDER", "New and changed files upload here", "REMOTE FOLDER", "Local deletions kept on server"}},
+            {shown.window.detail()->activityCard(),
+             {"Recent activity", "THIS SESSION", "Your uploads will appear here.",
+              "Edit a file in your local folder to get started."}},
+        };
+        for (const auto &part : parts) {
+            const QStringList shownTexts = labels(part.part);
+            for (const QString &caption : part.captions)
+                QVERIFY2(shownTexts.contains(caption), qPrintable(part.part->objectName() + QStringLiteral(": ") + caption));
+        }
+
+        const struct {
+            const Window &window;
+            const char *name;
+            QString text;
+            QString help;
+        } buttons[] = {
+            {shown, "newProfileButton", "New profile", {}},
+            {none, "createFirstProfileButton", "Create your first profile", {}},
+            {shown, "openLocalFolderActionButton", "Open local folder", "Open local folder in the file manager"},
+            {shown, "editProfileActionButton", "Edit profile", "Edit profile"},
+            {shown, "removeProfileActionButton", "Remove profile", "Remove profile"},
+            {shown, "toggleButton", "Start watching", {}},
+            {shown, "reviewButton", "Review newer server files…", {}},
+            {shown, "retryCheckButton", "Retry server check", {}},
+            {shown, "startWithoutCheckButton", "Start without checking…", {}},
+            {shown, "openInFileManagerButton", "Open in File Manager", "Open this local folder in the file manager"},
+            {shown, "editSyncContentsButton", "Edit sync contents…", "All files in the local folder"},
+        };
+        for (const auto &expected : buttons) {
+            QAbstractButton *button = expected.window.button(QLatin1String(expected.name));
+            QVERIFY2(button, expected.name);
+            QCOMPARE(button->text(), expected.text);
+            QCOMPARE(button->toolTip(), expected.help);
+        }
+    }
+
     void everyOpenerOfTheEditorSetsTheViewStateAndAsks()
     {
         ShellFolder folder;
@@ -351,7 +607,7 @@ private Q_SLOTS:
             texts.append(action->isSeparator() ? QString() : action->text());
         QCOMPARE(texts, (QStringList{QStringLiteral("New Sync Profile…"), QString(), QStringLiteral("Quit Corvane")}));
         QCOMPARE(shown.window.newSyncProfileAction()->shortcut(), QKeySequence(QKeySequence::New));
-        QCOMPARE(shown.window.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(shown.window.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 };
 
