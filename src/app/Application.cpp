@@ -51,7 +51,7 @@ void Application::wire()
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_window, [this] { m_model.shutdown(); });
     // The footer says what closing does, as the desktop's tray comes and goes.
-    QObject::connect(&m_tray, &Tray::shownChanged, m_window.detail(), &ProfileDetail::setClosingKeepsRunning);
+    QObject::connect(&m_tray, &Tray::shownChanged, &m_window, &MainWindow::setClosingKeepsRunning);
     QObject::connect(&m_window, &MainWindow::closed, &m_window, [this] {
         if (!m_tray.shown())
             quitOrderly(m_model);
@@ -61,7 +61,7 @@ void Application::wire()
 void Application::show()
 {
     m_tray.show();
-    m_window.detail()->setClosingKeepsRunning(m_tray.shown());
+    m_window.setClosingKeepsRunning(m_tray.shown());
     m_window.showAndRaise();
     if (!m_model.loaded())
         kit::afterFirstFrame(&m_window, [this] { m_model.loadSavedState(); });

@@ -77,7 +77,6 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
     splitter->setSizes({sidebarIdeal, width() - sidebarIdeal});
 
     connect(m_sidebar, &Sidebar::newProfileRequested, this, &MainWindow::newProfile);
-    connect(m_empty, &EmptyState::createRequested, this, &MainWindow::newProfile);
     connect(&notifications, &Notifications::newCorvaneProfile, this, &MainWindow::newProfile);
     connect(&notifications, &Notifications::editCorvaneContents, this, &MainWindow::editContents);
 
@@ -129,16 +128,32 @@ void MainWindow::buildMenu()
 
 QWidget *MainWindow::buildDetailColumn()
 {
+    // Only the page shown is made: the window's first frame waits for
+    // nothing it does not show.
     m_stack = new QStackedWidget;
     m_stack->setObjectName(QStringLiteral("detailStack"));
-    m_empty = new EmptyState;
-    m_stack->addWidget(m_empty);
     // While the saved profiles load, the column shows nothing rather than
     // an empty state that would not be true.
     m_loading = new QWidget;
     m_loading->setObjectName(QStringLiteral("loadingState"));
     m_stack->addWidget(m_loading);
+    return m_stack;
+}
 
+EmptyState *MainWindow::emptyPage()
+{
+    if (m_empty)
+        return m_empty;
+    m_empty = new EmptyState;
+    m_stack->addWidget(m_empty);
+    connect(m_empty, &EmptyState::createRequested, this, &MainWindow::newProfile);
+    return m_empty;
+}
+
+QWidget *MainWindow::profilePage()
+{
+    if (m_profilePage)
+        return m_profilePage;
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -166,6 +181,7 @@ QWidget *MainWindow::buildDetailColumn()
     }
     layout->addWidget(m_toolBar);
     m_detail = new ProfileDetail(m_model, m_notifications);
+    m_detail->setClosingKeepsRunning(m_closingKeepsRunning);
     layout->addWidget(m_detail, 1);
     m_stack->addWidget(page);
     m_profilePage = page;
@@ -189,7 +205,14 @@ QWidget *MainWindow::buildDetailColumn()
         m_removing = true;
         Q_EMIT removeRequested(*selection);
     });
-    return m_stack;
+    return m_profilePage;
+}
+
+void MainWindow::setClosingKeepsRunning(bool keepsRunning)
+{
+    m_closingKeepsRunning = keepsRunning;
+    if (m_detail)
+        m_detail->setClosingKeepsRunning(keepsRunning);
 }
 
 void MainWindow::setEditorShown(bool shown)
@@ -247,11 +270,12 @@ void MainWindow::showDetail()
     }
     const std::optional<Profile> profile = m_model.profile(m_model.selection());
     if (!profile) {
-        m_stack->setCurrentWidget(m_empty);
+        m_stack->setCurrentWidget(emptyPage());
         return;
     }
+    QWidget *page = profilePage();
     m_detail->display(*profile);
-    m_stack->setCurrentWidget(m_profilePage);
+    m_stack->setCurrentWidget(page);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -63,9 +63,14 @@ public:
     QAction *quitAction() const { return m_quit; }
     QAction *newSyncProfileAction() const { return m_newSyncProfile; }
     Sidebar *sidebar() const { return m_sidebar; }
+    // The pages of the detail column, each made the first time it shows
+    // (none before then).
     ProfileDetail *detail() const { return m_detail; }
     EmptyState *emptyState() const { return m_empty; }
     QToolBar *profileToolBar() const { return m_toolBar; }
+    // What the detail's footer says of closing the window: that it keeps
+    // Corvane in the system tray, or that it quits.
+    void setClosingKeepsRunning(bool keepsRunning);
 
 Q_SIGNALS:
     void editorRequested(std::optional<Profile> editing, bool editSyncContents);
@@ -78,6 +83,8 @@ protected:
 private:
     void buildMenu();
     QWidget *buildDetailColumn();
+    EmptyState *emptyPage();
+    QWidget *profilePage();
     void openEditor(std::optional<Profile> editing, bool syncContents);
     void editContents(QUuid id);
     void showDetail();
@@ -98,6 +105,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     QAction *m_newSyncProfile = nullptr;
     QAction *m_quit = nullptr;
+    bool m_closingKeepsRunning = true;
 };
 
 } // namespace corvane

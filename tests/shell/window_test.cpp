@@ -130,7 +130,8 @@ private Q_SLOTS:
         auto model = modelWith(folder, {});
         Window shown(*model);
         QVERIFY(shown.showsEmptyState());
-        QVERIFY(!shown.window.profileToolBar()->isVisible());
+        // The profile page and its toolbar are made only when a profile shows.
+        QVERIFY(!shown.window.profileToolBar() || !shown.window.profileToolBar()->isVisible());
         QVERIFY(shown.rows().isEmpty());
         QVERIFY(shown.button(QStringLiteral("createFirstProfileButton"))->isVisible());
         QCOMPARE(shown.window.windowTitle(), QStringLiteral("Corvane"));
