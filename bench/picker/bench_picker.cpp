@@ -83,8 +83,9 @@ Result measure(const BenchFixture &fixture, const QString &remoteFolder, const Q
     window.resize(900, 800);
     window.show();
     const Profile profile = fixture.profile(remoteFolder, localFolder).validated();
-    auto *picker = new RemoteDownloadPicker(profile, fixture.password, std::nullopt, false,
-                                            [](const DownloadSelection &) {}, &window);
+    auto *picker = new RemoteDownloadPicker(profile, fixture.password, std::nullopt,
+                                            editor::PickerMode::initialDownload, [](const DownloadSelection &) {},
+                                            &window);
     auto *tree = picker->findChild<QListView *>(QStringLiteral("pickerTree"));
     FirstFullPaint paint(*picker, rows);
     tree->viewport()->installEventFilter(&paint);

@@ -39,15 +39,19 @@ QString serverSite()
     return environment("FTP_FIXTURE_SITE");
 }
 
-// Runs the event loop in 30 ms slices until condition holds or 12 seconds
-// have passed; returns whether it holds.
+// How long spinUntil() waits at most, and the slices it runs the event loop in.
+constexpr int spinLimitMs = 12000;
+constexpr int spinSliceMs = 30;
+
+// Runs the event loop in slices until condition holds or the limit has
+// passed; returns whether it holds.
 bool spinUntil(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(12000);
+    QDeadlineTimer deadline(spinLimitMs);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, spinSliceMs);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;

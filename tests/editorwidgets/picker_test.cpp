@@ -28,6 +28,8 @@
 #include <memory>
 #include <optional>
 
+Q_DECLARE_METATYPE(corvane::editor::PickerMode)
+
 using namespace corvane;
 using namespace corvane::testing;
 
@@ -35,6 +37,8 @@ namespace {
 
 using Kind = PickerListModel::Kind;
 using Mark = DownloadSelection::Mark;
+using editor::PickerMode;
+using enum PickerMode;
 
 constexpr int listingTimeout = 15000;
 
@@ -45,11 +49,11 @@ struct OpenPicker {
     int applied = 0;
     std::optional<DownloadSelection> appliedSelection;
 
-    OpenPicker(const Profile &profile, std::optional<DownloadSelection> selection, bool syncMode)
+    OpenPicker(const Profile &profile, std::optional<DownloadSelection> selection, PickerMode mode)
     {
         window->resize(800, 700);
         window->show();
-        picker = new RemoteDownloadPicker(profile, fixturePassword(), std::move(selection), syncMode,
+        picker = new RemoteDownloadPicker(profile, fixturePassword(), std::move(selection), mode,
                                           [this](const DownloadSelection &chosen) {
                                               ++applied;
                                               appliedSelection = chosen;
@@ -64,6 +68,10 @@ struct OpenPicker {
     QString summary() const { return picker->findChild<QLabel *>(QStringLiteral("pickerSummary"))->text(); }
     const PickerListModel &lines() const { return *picker->lines(); }
     QModelIndex row(const QString &path) const { return lines().index(lines().lineOfRow(path)); }
+    Qt::CheckState checkBox(const QString &path) const
+    {
+        return row(path).data(Qt::CheckStateRole).value<Qt::CheckState>();
+    }
     bool listed(const QString &path) const { return browser().children().contains(path); }
     bool settled(const QString &path) const
     {
@@ -105,13 +113,14 @@ private Q_SLOTS:
 
     void thePickersFixedCaptions_data()
     {
-        QTest::addColumn<bool>("syncMode");
+        QTest::addColumn<PickerMode>("mode");
         QTest::addColumn<QString>("widget"); // empty: the window's title
         QTest::addColumn<QString>("caption");
-        for (const bool sync : {true, false}) {
+        for (const PickerMode mode : {syncContents, initialDownload}) {
+            const bool sync = mode == syncContents;
             const auto row = [&](const char *what) -> QTestData & {
                 return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(sync ? "sync" : "download", what)))
-                    << sync;
+                    << mode;
             };
             const QString title = sync ? QStringLiteral("Choose what to synchronise")
                                        : QStringLiteral("Choose the initial download");
@@ -138,10 +147,10 @@ private Q_SLOTS:
 
     void thePickersFixedCaptions()
     {
-        QFETCH(bool, syncMode);
+        QFETCH(PickerMode, mode);
         QFETCH(QString, widget);
         QFETCH(QString, caption);
-        OpenPicker open(profile(QStringLiteral("/site/slow")), std::nullopt, syncMode);
+        OpenPicker open(profile(QStringLiteral("/site/slow")), std::nullopt, mode);
         QWidget *target = widget.isEmpty() ? open.picker : open.picker->findChild<QWidget *>(widget);
         QVERIFY(target);
         if (widget.isEmpty())
@@ -157,17 +166,18 @@ private Q_SLOTS:
 
     void confirmNeedsTheRootListingAndInDownloadModeASelection_data()
     {
-        QTest::addColumn<bool>("syncMode");
+        QTest::addColumn<PickerMode>("mode");
         QTest::addColumn<bool>("enabledOnceListed");
-        QTest::newRow("initial download, nothing selected") << false << false;
-        QTest::newRow("sync contents, nothing selected") << true << true;
+        QTest::newRow("initial download, nothing selected") << initialDownload << false;
+        QTest::newRow("sync contents, nothing selected") << syncContents << true;
     }
 
     void confirmNeedsTheRootListingAndInDownloadModeASelection()
     {
-        QFETCH(bool, syncMode);
+        QFETCH(PickerMode, mode);
         QFETCH(bool, enabledOnceListed);
-        OpenPicker open(profile(), DownloadSelection(), syncMode);
+        const bool syncMode = mode == syncContents;
+        OpenPicker open(profile(), DownloadSelection(), mode);
         QPushButton *confirm = open.button("pickerConfirm");
         QCOMPARE(confirm->text(), syncMode ? QStringLiteral("Use sync selection") : QStringLiteral("Use selection"));
         QVERIFY(!confirm->isEnabled());
@@ -197,15 +207,15 @@ private Q_SLOTS:
 
     void selectAllBeforeTheRootArrivesLeavesConfirmDisabled_data()
     {
-        QTest::addColumn<bool>("syncMode");
-        QTest::newRow("initial download") << false;
-        QTest::newRow("sync contents") << true;
+        QTest::addColumn<PickerMode>("mode");
+        QTest::newRow("initial download") << initialDownload;
+        QTest::newRow("sync contents") << syncContents;
     }
 
     void selectAllBeforeTheRootArrivesLeavesConfirmDisabled()
     {
-        QFETCH(bool, syncMode);
-        OpenPicker open(profile(QStringLiteral("/site/slow")), std::nullopt, syncMode);
+        QFETCH(PickerMode, mode);
+        OpenPicker open(profile(QStringLiteral("/site/slow")), std::nullopt, mode);
         QTest::mouseClick(open.button("pickerSelectAll"), Qt::LeftButton);
         QCOMPARE(open.summary(), QStringLiteral("All non-excluded files and folders"));
         QVERIFY(open.browser().loading().contains(QString()));
@@ -218,7 +228,7 @@ private Q_SLOTS:
 
     void theCheckBoxCyclesNoneAllNoneAndAPartialFolderSelectsAll()
     {
-        OpenPicker open(profile(), std::nullopt, false);
+        OpenPicker open(profile(), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         const QString folder = QStringLiteral("nested folder");
         const QString file = QStringLiteral("nested folder/keep.txt");
@@ -226,28 +236,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(folder), listingTimeout);
         QCOMPARE(open.row(folder).data(PickerListModel::DisclosureLabelRole).toString(),
                  QStringLiteral("Collapse nested folder"));
-        QCOMPARE(open.row(file).data(PickerListModel::CheckLabelRole).toString(),
+        QCOMPARE(open.row(file).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Select nested folder/keep.txt"));
 
         clickCheckBox(open.tree(), open.row(file));
-        QCOMPARE(open.row(file).data(PickerListModel::CheckSymbolRole).toString(),
-                 QStringLiteral("checkmark.square.fill"));
-        QCOMPARE(open.row(folder).data(PickerListModel::CheckSymbolRole).toString(),
-                 QStringLiteral("minus.square.fill"));
-        QCOMPARE(open.row(folder).data(PickerListModel::CheckValueRole).toString(),
-                 QStringLiteral("Partially selected"));
+        QCOMPARE(open.checkBox(file), Qt::Checked);
+        QCOMPARE(open.checkBox(folder), Qt::PartiallyChecked);
+        QCOMPARE(open.row(folder).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Partially selected. Collapse nested folder"));
 
         // A partial box selects the folder with everything under it ...
         clickCheckBox(open.tree(), open.row(folder));
         QCOMPARE(open.picker->selection().mark(RelativePath(folder)), Mark::all);
-        QCOMPARE(open.row(QStringLiteral("nested folder/café #.txt")).data(PickerListModel::CheckValueRole).toString(),
+        QCOMPARE(open.row(QStringLiteral("nested folder/café #.txt")).data(Qt::AccessibleDescriptionRole).toString(),
                  QStringLiteral("Selected"));
-        QCOMPARE(open.row(folder).data(PickerListModel::CheckLabelRole).toString(),
-                 QStringLiteral("Deselect nested folder"));
+        QCOMPARE(open.row(folder).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Deselect nested folder"));
         // ... and a full one deselects it all.
         clickCheckBox(open.tree(), open.row(folder));
         QCOMPARE(open.picker->selection().mark(RelativePath(folder)), Mark::none);
-        QCOMPARE(open.row(file).data(PickerListModel::CheckSymbolRole).toString(), QStringLiteral("square"));
+        QCOMPARE(open.checkBox(file), Qt::Unchecked);
         QCOMPARE(open.summary(), QStringLiteral("Nothing selected"));
 
         // A click on the name does nothing but make the row current; the
@@ -262,7 +269,7 @@ private Q_SLOTS:
 
     void screenReadersGetTheLabelsOfBothButtons()
     {
-        OpenPicker open(profile(), std::nullopt, false);
+        OpenPicker open(profile(), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         const QString folder = QStringLiteral("nested folder");
         const QString file = QStringLiteral("nested folder/keep.txt");
@@ -290,20 +297,19 @@ private Q_SLOTS:
 
     void anExcludedRowIsDisabledAndTaggedExcluded()
     {
-        OpenPicker open(profile(), std::nullopt, true);
+        OpenPicker open(profile(), std::nullopt, syncContents);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         const QModelIndex env = open.row(QStringLiteral(".env"));
         QVERIFY(env.isValid());
         QVERIFY(!(env.flags() & Qt::ItemIsEnabled));
         QCOMPARE(env.data(PickerListModel::TagRole).toString(), QStringLiteral("Excluded"));
-        QCOMPARE(env.data(PickerListModel::CheckValueRole).toString(), QStringLiteral("Excluded"));
-        QCOMPARE(env.data(PickerListModel::CheckSymbolRole).toString(), QStringLiteral("square"));
+        QCOMPARE(env.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Excluded"));
+        QCOMPARE(open.checkBox(QStringLiteral(".env")), Qt::Unchecked);
         clickCheckBox(open.tree(), env);
         QCOMPARE(open.picker->selection(), DownloadSelection());
         // Even under "Select all" the excluded box stays an empty square.
         QTest::mouseClick(open.button("pickerSelectAll"), Qt::LeftButton);
-        QCOMPARE(open.row(QStringLiteral(".env")).data(PickerListModel::CheckSymbolRole).toString(),
-                 QStringLiteral("square"));
+        QCOMPARE(open.checkBox(QStringLiteral(".env")), Qt::Unchecked);
         QCOMPARE(open.row(QStringLiteral("existing.txt")).data(PickerListModel::TagRole).toString(), QString());
     }
 
@@ -311,9 +317,9 @@ private Q_SLOTS:
     {
         // The excluded ".env" against the local-only folder "drafts": the
         // same name colour and the same secondary tag colour, the excluded
-        // row at 45 % opacity as a whole, not in the faint colours of a
-        // disabled row dimmed once more.
-        OpenPicker open(profile(), std::nullopt, true);
+        // row at PickerRowDelegate::excludedOpacity as a whole, not in the
+        // faint colours of a disabled row dimmed once more.
+        OpenPicker open(profile(), std::nullopt, syncContents);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         const QString excluded = QStringLiteral(".env");
         const QString normal = QStringLiteral("drafts");
@@ -329,7 +335,7 @@ private Q_SLOTS:
             open.tree()->scrollTo(index);
             const QImage painted = open.tree()->viewport()->grab().toImage();
             const QRect row = open.tree()->visualRect(index);
-            const int nameLeft = PickerRowDelegate::checkBoxRect(row, 0).right() + 1 + 9 + 16 + 9;
+            const int nameLeft = PickerRowDelegate::nameLeft(row, 0);
             const QRect area = part == Part::name ? QRect(nameLeft, row.top(), 40, row.height())
                                                   : QRect(row.right() - 90, row.top(), 90, row.height());
             int darkest = 255;
@@ -359,7 +365,7 @@ private Q_SLOTS:
         const QString folder = QStringLiteral("<b>markup");
         const QString file = QStringLiteral("<h1>Big<b>bold.html");
         const QString nested = QStringLiteral("<i>Tom &amp; Jerry");
-        OpenPicker open(profile(QStringLiteral("/site/") + folder), std::nullopt, false);
+        OpenPicker open(profile(QStringLiteral("/site/") + folder), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         QCOMPARE(open.picker->findChild<QLabel *>(QStringLiteral("pickerSubtitle"))->text(),
                  QStringLiteral("127.0.0.1 · /site/") + folder);
@@ -390,7 +396,7 @@ private Q_SLOTS:
     void localOnlyItemsShowOnlyInSyncMode()
     {
         {
-            OpenPicker open(profile(), std::nullopt, true);
+            OpenPicker open(profile(), std::nullopt, syncContents);
             QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
             const QModelIndex drafts = open.row(QStringLiteral("drafts"));
             QVERIFY(drafts.isValid());
@@ -404,14 +410,14 @@ private Q_SLOTS:
             // Present on both sides: the server's entry, without a tag.
             QCOMPARE(open.row(QStringLiteral("existing.txt")).data(PickerListModel::TagRole).toString(), QString());
         }
-        OpenPicker open(profile(), std::nullopt, false);
+        OpenPicker open(profile(), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         QCOMPARE(open.lines().lineOfRow(QStringLiteral("drafts")), -1);
     }
 
     void eachExtraLineStandsUnderItsFolder()
     {
-        OpenPicker open(profile(), std::nullopt, false);
+        OpenPicker open(profile(), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         // The server loses a folder after the root was listed: its own
         // listing then fails.
@@ -461,7 +467,7 @@ private Q_SLOTS:
     void theRootsOwnLines()
     {
         {
-            OpenPicker open(profile(QStringLiteral("/site/empty")), std::nullopt, false);
+            OpenPicker open(profile(QStringLiteral("/site/empty")), std::nullopt, initialDownload);
             QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
             QCOMPARE(open.lines().lines().size(), 1);
             QCOMPARE(open.kindAt(0), Kind::rootEmpty);
@@ -471,7 +477,7 @@ private Q_SLOTS:
             QTest::mouseClick(open.button("pickerSelectAll"), Qt::LeftButton);
             QVERIFY(open.button("pickerConfirm")->isEnabled());
         }
-        OpenPicker open(profile(QStringLiteral("/site/missing")), std::nullopt, true);
+        OpenPicker open(profile(QStringLiteral("/site/missing")), std::nullopt, syncContents);
         QTRY_VERIFY_WITH_TIMEOUT(open.settled(QString()), listingTimeout);
         QCOMPARE(open.kindAt(0), Kind::rootError);
         auto *line = qobject_cast<PickerErrorLine *>(open.tree()->indexWidget(open.lines().index(0)));
@@ -487,7 +493,7 @@ private Q_SLOTS:
 
     void aFailedRefreshKeepsTheRowsItHad()
     {
-        OpenPicker open(profile(QStringLiteral("/site/moving")), std::nullopt, false);
+        OpenPicker open(profile(QStringLiteral("/site/moving")), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         QTest::mouseClick(open.button("pickerSelectAll"), Qt::LeftButton);
         QVERIFY(open.button("pickerConfirm")->isEnabled());
@@ -505,7 +511,7 @@ private Q_SLOTS:
 
     void cancelAndEscapeNeverApply()
     {
-        OpenPicker open(profile(), std::nullopt, true);
+        OpenPicker open(profile(), std::nullopt, syncContents);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         QTest::mouseClick(open.button("pickerSelectAll"), Qt::LeftButton);
         QTest::mouseClick(open.button("pickerCancel"), Qt::LeftButton);
@@ -524,7 +530,7 @@ private Q_SLOTS:
 
     void minimisingAndRestoringKeepsTheShowing()
     {
-        OpenPicker open(profile(), std::nullopt, false);
+        OpenPicker open(profile(), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         const QString file = QStringLiteral("existing.txt");
         clickCheckBox(open.tree(), open.row(file));
@@ -554,7 +560,7 @@ private Q_SLOTS:
 
     void closingCancelsTheListingsUnderWay()
     {
-        OpenPicker open(profile(), std::nullopt, false);
+        OpenPicker open(profile(), std::nullopt, initialDownload);
         QTRY_VERIFY_WITH_TIMEOUT(open.listed(QString()), listingTimeout);
         QCOMPARE(runningCurls(), 0);
         clickDisclosure(open.tree(), open.row(QStringLiteral("slow")));
@@ -565,7 +571,8 @@ private Q_SLOTS:
         closing.start();
         open.picker->close();
         QVERIFY(!open.picker->isVisible());
-        // The server would answer after 20 seconds; the cancelled curl ends now.
+        // The server would answer only after its slow-listing delay; the
+        // cancelled curl ends now.
         QTRY_VERIFY_WITH_TIMEOUT(runningCurls() == 0, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(open.browser().loading().empty(), 5000);
         QVERIFY(closing.elapsed() < 10000);
@@ -575,7 +582,7 @@ private Q_SLOTS:
 
     void deletingThePickerDuringAListingIsSafe()
     {
-        auto open = std::make_unique<OpenPicker>(profile(QStringLiteral("/site/slow")), std::nullopt, true);
+        auto open = std::make_unique<OpenPicker>(profile(QStringLiteral("/site/slow")), std::nullopt, syncContents);
         QTRY_VERIFY_WITH_TIMEOUT(runningCurls() > 0, listingTimeout);
         open.reset();
         QTRY_VERIFY_WITH_TIMEOUT(runningCurls() == 0, 5000);

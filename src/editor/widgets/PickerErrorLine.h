@@ -17,7 +17,7 @@ class PickerErrorLine final : public QWidget {
     Q_OBJECT
 
 public:
-    // indent: the extra left margin of a folder's line ((depth + 1) × 20).
+    // indent: the extra left margin of the line (PickerRowDelegate::errorLineIndent).
     PickerErrorLine(const QString &path, const QString &message, int indent, QWidget *parent = nullptr);
 
     const QString &path() const { return m_path; }

@@ -10,11 +10,20 @@ namespace {
 
 using Mark = DownloadSelection::Mark;
 
+Qt::CheckState checkState(Mark mark)
+{
+    switch (mark) {
+    case Mark::all: return Qt::Checked;
+    case Mark::partial: return Qt::PartiallyChecked;
+    case Mark::none: break;
+    }
+    return Qt::Unchecked;
+}
+
 } // namespace
 
-PickerListModel::PickerListModel(const RemoteBrowserModel &browser, const DownloadSelection &selection,
-                                 QObject *parent)
-    : QAbstractListModel(parent), m_browser(browser), m_selection(selection)
+PickerListModel::PickerListModel(const RemoteBrowserModel &browser, DownloadSelection selection, QObject *parent)
+    : QAbstractListModel(parent), m_browser(browser), m_selection(std::move(selection))
 {
     m_lines = buildLines();
 }
@@ -85,12 +94,27 @@ void PickerListModel::rebuild()
         Q_EMIT dataChanged(index(0), index(int(m_lines.size() - 1)));
 }
 
-void PickerListModel::selectionChanged()
+void PickerListModel::setSelection(DownloadSelection selection)
 {
+    m_selection = std::move(selection);
     if (!m_lines.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_lines.size() - 1)), {MarkRole, CheckSymbolRole, CheckLabelRole,
-                                                                       CheckValueRole, Qt::AccessibleTextRole,
-                                                                       Qt::AccessibleDescriptionRole});
+        Q_EMIT dataChanged(index(0), index(int(m_lines.size() - 1)),
+                           {Qt::CheckStateRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
+    Q_EMIT selectionChanged();
+}
+
+bool PickerListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !flags(index).testFlag(Qt::ItemIsUserCheckable))
+        return false;
+    const auto state = value.value<Qt::CheckState>();
+    // A box is ticked or cleared; partial is what it shows, not what it asks.
+    if (state == Qt::PartiallyChecked)
+        return false;
+    DownloadSelection changed = m_selection;
+    changed.set(RelativePath(m_lines[index.row()].row.path), state == Qt::Checked);
+    setSelection(std::move(changed));
+    return true;
 }
 
 int PickerListModel::rowCount(const QModelIndex &parent) const
@@ -111,7 +135,7 @@ Qt::ItemFlags PickerListModel::flags(const QModelIndex &index) const
     if (line.kind != Kind::row)
         return Qt::ItemIsEnabled;
     // An excluded item can be neither ticked nor expanded.
-    return excluded(line) ? Qt::NoItemFlags : Qt::ItemIsEnabled;
+    return excluded(line) ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
 }
 
 QVariant PickerListModel::data(const QModelIndex &index, int role) const
@@ -161,21 +185,16 @@ QVariant PickerListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole: return checkLabel();
     case Qt::AccessibleDescriptionRole:
         return row.entry.directory ? checkValue() + QStringLiteral(". ") + disclosureLabel() : checkValue();
+    // An excluded box shows empty whatever the selection says of it.
+    case Qt::CheckStateRole: return isExcluded ? Qt::Unchecked : checkState(mark);
     case DirectoryRole: return row.entry.directory;
     case LocalOnlyRole: return row.entry.localOnly;
     case ExcludedRole: return isExcluded;
-    case MarkRole: return int(mark);
     case ExpandedRole: return expanded;
     case TagRole:
         if (isExcluded)
             return QStringLiteral("Excluded");
         return row.entry.localOnly ? QStringLiteral("Local only") : QString();
-    case CheckSymbolRole:
-        if (isExcluded || mark == Mark::none)
-            return QStringLiteral("square");
-        return mark == Mark::all ? QStringLiteral("checkmark.square.fill") : QStringLiteral("minus.square.fill");
-    case CheckLabelRole: return checkLabel();
-    case CheckValueRole: return checkValue();
     case DisclosureLabelRole: return disclosureLabel();
     default: return {};
     }

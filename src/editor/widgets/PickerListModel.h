@@ -16,11 +16,18 @@ class RemoteBrowserModel;
 // visible row of the browser model followed, when it is an expanded folder,
 // by its loading, error and empty-folder lines.
 //
-// A small adapter: it holds no state of its own beyond the line list, which
-// it rebuilds from the browser model whenever that announces a change and
-// hands to the view as the rows that were inserted and removed, so the view
-// keeps its scroll position and builds only the lines it shows. Exclusion
-// and the selection's mark are read when a line is drawn.
+// A small adapter: beyond the line list, which it rebuilds from the browser
+// model whenever that announces a change and hands to the view as the rows
+// that were inserted and removed (so the view keeps its scroll position and
+// builds only the lines it shows), it holds the working selection of one
+// showing of the picker. Exclusion and the selection's mark are read when a
+// line is drawn.
+//
+// A row's check box is its Qt::CheckStateRole: Qt::Checked when the item is
+// selected with everything under it, Qt::PartiallyChecked when only some of
+// it is, Qt::Unchecked otherwise and always for an excluded item. Setting it
+// to Qt::Checked selects the item with everything under it, Qt::Unchecked
+// deselects it all; an excluded row takes neither.
 //
 // For screen readers a row's Qt::AccessibleTextRole is its check box's label
 // ("Select <path>"), its Qt::AccessibleDescriptionRole the box's value and,
@@ -39,27 +46,27 @@ public:
         DirectoryRole,
         LocalOnlyRole,
         ExcludedRole,
-        MarkRole,        // DownloadSelection::Mark as int
         ExpandedRole,
-        TagRole,         // "Excluded", "Local only" or empty
-        CheckSymbolRole, // "square", "checkmark.square.fill", "minus.square.fill"
-        CheckLabelRole,  // "Select <path>" / "Deselect <path>"
-        CheckValueRole,  // "Excluded", "Selected", "Partially selected", "Not selected"
+        TagRole,             // "Excluded", "Local only" or empty
         DisclosureLabelRole, // "Expand <name>" / "Collapse <name>"; empty for a file
-        MessageRole,     // the text of an extra line
+        MessageRole,         // the text of an extra line
     };
 
-    // Neither is owned; both outlive this adapter.
-    PickerListModel(const RemoteBrowserModel &browser, const DownloadSelection &selection, QObject *parent = nullptr);
+    // The browser model is not owned and outlives this adapter; selection
+    // is where the working selection starts.
+    PickerListModel(const RemoteBrowserModel &browser, DownloadSelection selection, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Reads the browser model again and announces what changed.
     void rebuild();
-    // The marks may all have changed: redraw every line.
-    void selectionChanged();
+
+    const DownloadSelection &selection() const { return m_selection; }
+    // Replaces the working selection; every mark may have changed.
+    void setSelection(DownloadSelection selection);
 
     // The line of a row, or -1.
     int lineOfRow(const QString &path) const;
@@ -75,12 +82,16 @@ public:
     };
     const QList<Line> &lines() const { return m_lines; }
 
+Q_SIGNALS:
+    // The working selection changed, through a check box or setSelection().
+    void selectionChanged();
+
 private:
     QList<Line> buildLines() const;
     bool excluded(const Line &line) const;
 
     const RemoteBrowserModel &m_browser;
-    const DownloadSelection &m_selection;
+    DownloadSelection m_selection;
     QList<Line> m_lines;
 };
 

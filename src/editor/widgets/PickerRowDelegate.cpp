@@ -18,7 +18,6 @@ namespace {
 
 using Kind = PickerListModel::Kind;
 
-constexpr int indentStep = 20;
 constexpr int padding = 8;
 constexpr int gap = 9;
 constexpr int disclosureWidth = 14;
@@ -29,8 +28,6 @@ constexpr int iconSize = 16;
 constexpr int noteIndent = 32;
 constexpr int noteHeight = 32;
 constexpr int rootEmptyHeight = 56;
-// An excluded row, as a whole.
-constexpr qreal excludedOpacity = 0.45;
 
 Kind kindOf(const QModelIndex &index)
 {
@@ -39,17 +36,17 @@ Kind kindOf(const QModelIndex &index)
 
 int rowLeft(const QRect &rowRect, int depth)
 {
-    return rowRect.left() + depth * indentStep + padding;
+    return rowRect.left() + depth * PickerRowDelegate::indentStep + padding;
 }
 
-void paintCheckBox(QPainter &painter, const QRectF &box, const QString &symbol, const QColor &color)
+void paintCheckBox(QPainter &painter, const QRectF &box, Qt::CheckState state, const QColor &color)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square = box.adjusted(1, 1, -1, -1);
     QPainterPath outline;
     outline.addRoundedRect(square, 3.5, 3.5);
-    if (symbol == QLatin1String("square")) {
+    if (state == Qt::Unchecked) {
         painter.setPen(QPen(color, 1.4));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
@@ -59,7 +56,7 @@ void paintCheckBox(QPainter &painter, const QRectF &box, const QString &symbol, 
         painter.setBrush(Qt::NoBrush);
         const qreal w = square.width();
         const QPointF o = square.topLeft();
-        if (symbol == QLatin1String("checkmark.square.fill"))
+        if (state == Qt::Checked)
             painter.drawPolyline(QPolygonF{o + QPointF(w * 0.25, w * 0.52), o + QPointF(w * 0.43, w * 0.70),
                                            o + QPointF(w * 0.76, w * 0.32)});
         else
@@ -108,6 +105,30 @@ QRect PickerRowDelegate::checkBoxRect(const QRect &rowRect, int depth)
                  boxSize);
 }
 
+QRect PickerRowDelegate::iconRect(const QRect &rowRect, int depth)
+{
+    return QRect(checkBoxRect(rowRect, depth).right() + 1 + gap, rowRect.center().y() - iconSize / 2 + 1, iconSize,
+                 iconSize);
+}
+
+int PickerRowDelegate::nameLeft(const QRect &rowRect, int depth)
+{
+    return iconRect(rowRect, depth).right() + 1 + gap;
+}
+
+int PickerRowDelegate::errorLineIndent(const QModelIndex &index)
+{
+    if (kindOf(index) != Kind::error)
+        return 0;
+    return (index.data(PickerListModel::DepthRole).toInt() + 1) * indentStep;
+}
+
+bool PickerRowDelegate::pressCheckBox(QAbstractItemModel &model, const QModelIndex &index)
+{
+    const bool full = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    return model.setData(index, full ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
 QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const int width = std::max(200, m_view->viewport()->width());
@@ -117,13 +138,9 @@ QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
     case Kind::emptyFolder: return QSize(width, noteHeight);
     case Kind::rootEmpty: return QSize(width, rootEmptyHeight);
     case Kind::rootError:
-    case Kind::error: {
-        const int indent = kindOf(index) == Kind::error
-            ? (index.data(PickerListModel::DepthRole).toInt() + 1) * indentStep
-            : 0;
+    case Kind::error:
         return QSize(width, PickerErrorLine::preferredHeight(index.data(PickerListModel::MessageRole).toString(),
-                                                             width, indent));
-    }
+                                                             width, errorLineIndent(index)));
     }
     return QSize(width, rowHeight);
 }
@@ -201,13 +218,11 @@ void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &
         kit::PaintedSymbol::paint(*painter, mark, chevron, kit::toneColor(palette, kit::Tone::secondary));
     }
 
-    const QString box = index.data(PickerListModel::CheckSymbolRole).toString();
-    paintCheckBox(*painter, checkBoxRect(rect, depth), box,
+    paintCheckBox(*painter, checkBoxRect(rect, depth), index.data(Qt::CheckStateRole).value<Qt::CheckState>(),
                   excluded ? kit::toneColor(palette, kit::Tone::secondary) : kit::colors::teal);
 
-    int x = checkBoxRect(rect, depth).right() + 1 + gap;
-    (directory ? m_folder : m_file).paint(painter, QRect(x, rect.center().y() - iconSize / 2 + 1, iconSize, iconSize));
-    x += iconSize + gap;
+    (directory ? m_folder : m_file).paint(painter, iconRect(rect, depth));
+    const int x = nameLeft(rect, depth);
 
     const QString tag = index.data(PickerListModel::TagRole).toString();
     int right = rect.right() - padding;
@@ -228,7 +243,7 @@ void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &
     painter->restore();
 }
 
-bool PickerRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+bool PickerRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease
@@ -247,11 +262,10 @@ bool PickerRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const Q
     if (!onDisclosure && !onBox)
         return false;
     if (event->type() == QEvent::MouseButtonRelease) {
-        const QString path = index.data(PickerListModel::PathRole).toString();
         if (onDisclosure)
-            Q_EMIT disclosureClicked(path);
+            Q_EMIT disclosureClicked(index.data(PickerListModel::PathRole).toString());
         else
-            Q_EMIT checkBoxClicked(path, index.data(PickerListModel::MarkRole).toInt());
+            pressCheckBox(*model, index);
     }
     return true;
 }

@@ -9,9 +9,10 @@ class QListView;
 namespace corvane {
 
 // Draws the picker's lines (see PickerListModel) and turns clicks on a row's
-// two buttons, the disclosure chevron of a folder and the check box, into
-// signals. The rest of a row does not react to the pointer, and an excluded
-// row reacts not at all. Error lines are drawn by their own widgets (index
+// two buttons into actions: the disclosure chevron of a folder into a
+// signal, the check box into a change of the row's Qt::CheckStateRole. The
+// rest of a row does not react to the pointer, and an excluded row reacts
+// not at all. Error lines are drawn by their own widgets (index
 // widgets, so their text can be selected and "Retry" pressed); this
 // delegate only reserves their height.
 class PickerRowDelegate final : public QStyledItemDelegate {
@@ -23,21 +24,34 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // Where a row's disclosure button and check box lie, given the row's
-    // rectangle in the view and its depth.
+    // Where a row's disclosure button, check box and icon lie and where its
+    // name begins, given the row's rectangle in the view and its depth.
     static QRect disclosureRect(const QRect &rowRect, int depth);
     static QRect checkBoxRect(const QRect &rowRect, int depth);
+    static QRect iconRect(const QRect &rowRect, int depth);
+    static int nameLeft(const QRect &rowRect, int depth);
 
     // Height of a row of the tree.
     static constexpr int rowHeight = 34;
+    // How far each level of the tree is indented.
+    static constexpr int indentStep = 20;
+    // The opacity of an excluded row, drawn dimmed as a whole.
+    static constexpr qreal excludedOpacity = 0.45;
+
+    // The extra left margin of an error line: none for the remote folder's,
+    // one level below its folder for a folder's.
+    static int errorLineIndent(const QModelIndex &index);
+
+    // Presses a row's check box: a box showing Qt::Unchecked or
+    // Qt::PartiallyChecked selects the item with everything under it, one
+    // showing Qt::Checked deselects it all. Returns whether the row took it.
+    static bool pressCheckBox(QAbstractItemModel &model, const QModelIndex &index);
 
     // Advances the turning mark of the "Loading folder…" lines.
     void advanceSpinner() { m_spinnerStep = (m_spinnerStep + 1) % 12; }
 
 Q_SIGNALS:
     void disclosureClicked(const QString &path);
-    // mark: the DownloadSelection::Mark the row showed when it was clicked.
-    void checkBoxClicked(const QString &path, int mark);
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

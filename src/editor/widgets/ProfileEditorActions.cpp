@@ -64,7 +64,7 @@ void ProfileEditor::openPicker(editor::PickerMode mode)
 
     auto *picker = new RemoteDownloadPicker(
         *m_browsingProfile, m_ui->password->text(),
-        editor::pickerStartSelection(m_draft, m_original, mode), forSync,
+        editor::pickerStartSelection(m_draft, m_original, mode), mode,
         [this, mode](const DownloadSelection &selection) { applyPicked(mode, selection); }, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QDialog::finished, this, [this] { m_browsingProfile.reset(); });

@@ -25,7 +25,6 @@ namespace corvane {
 namespace {
 
 using Kind = PickerListModel::Kind;
-using Mark = DownloadSelection::Mark;
 
 constexpr int windowWidth = 700;
 constexpr int windowHeight = 660;
@@ -35,14 +34,14 @@ const QString rootPath;
 } // namespace
 
 RemoteDownloadPicker::RemoteDownloadPicker(Profile profile, QString password,
-                                           std::optional<DownloadSelection> selection, bool syncMode,
+                                           std::optional<DownloadSelection> selection, editor::PickerMode mode,
                                            std::function<void(const DownloadSelection &)> apply, QWidget *parent)
-    : QDialog(parent), m_profile(std::move(profile)), m_password(std::move(password)), m_start(std::move(selection)),
-      m_syncMode(syncMode), m_apply(std::move(apply)), m_selection(m_start.value_or(DownloadSelection()))
+    : QDialog(parent), m_profile(std::move(profile)), m_password(std::move(password)),
+      m_start(std::move(selection).value_or(DownloadSelection())), m_mode(mode), m_apply(std::move(apply))
 {
     setObjectName(QStringLiteral("remoteDownloadPicker"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(m_syncMode ? QStringLiteral("Choose what to synchronise")
+    setWindowTitle(syncMode() ? QStringLiteral("Choose what to synchronise")
                               : QStringLiteral("Choose the initial download"));
     buildWindow();
     m_spinner.setInterval(80);
@@ -54,13 +53,16 @@ RemoteDownloadPicker::RemoteDownloadPicker(Profile profile, QString password,
 
 RemoteDownloadPicker::~RemoteDownloadPicker()
 {
-    // The adapter reads the browser model: take both away from the view
-    // before either goes.
+    // The view, a child widget, outlives this window's members: take the
+    // lines away from it before they go (the browser goes after them).
     m_view->setModel(nullptr);
-    delete m_lines;
-    m_lines = nullptr;
     if (m_browser)
         m_browser->cancel();
+}
+
+const DownloadSelection &RemoteDownloadPicker::selection() const
+{
+    return m_lines ? m_lines->selection() : m_start;
 }
 
 void RemoteDownloadPicker::buildWindow()
@@ -77,7 +79,7 @@ void RemoteDownloadPicker::buildWindow()
     header->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    QLabel *title = kit::plainLabel(m_syncMode ? QStringLiteral("Choose what to synchronise")
+    QLabel *title = kit::plainLabel(syncMode() ? QStringLiteral("Choose what to synchronise")
                                                : QStringLiteral("Choose the initial download"),
                                     kit::TextStyle::title2);
     title->setFont(kit::font(kit::TextStyle::title2, kit::Weight::bold));
@@ -92,7 +94,7 @@ void RemoteDownloadPicker::buildWindow()
 
     // Help text.
     QLabel *help = kit::plainLabel(
-        m_syncMode ? QStringLiteral("Tick folders to sync all their contents, or expand folders to tick individual "
+        syncMode() ? QStringLiteral("Tick folders to sync all their contents, or expand folders to tick individual "
                                     "files. Unticked items stop syncing and keep their existing copies. Local-only "
                                     "items can be included too.")
                    : QStringLiteral("Nothing is selected automatically. Tick files or whole folders, or choose Select "
@@ -154,7 +156,6 @@ void RemoteDownloadPicker::buildWindow()
     m_view->installEventFilter(this);
     connect(m_delegate, &PickerRowDelegate::disclosureClicked, this,
             [this](const QString &path) { m_browser->toggle(path); });
-    connect(m_delegate, &PickerRowDelegate::checkBoxClicked, this, &RemoteDownloadPicker::clickCheckBox);
     panelLayout->addWidget(m_view);
     column->addWidget(panel, 1);
 
@@ -180,7 +181,7 @@ void RemoteDownloadPicker::buildWindow()
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
-    m_confirm = new QPushButton(m_syncMode ? QStringLiteral("Use sync selection") : QStringLiteral("Use selection"),
+    m_confirm = new QPushButton(syncMode() ? QStringLiteral("Use sync selection") : QStringLiteral("Use selection"),
                                 this);
     m_confirm->setObjectName(QStringLiteral("pickerConfirm"));
     m_confirm->setDefault(true);
@@ -216,13 +217,12 @@ void RemoteDownloadPicker::beginShowing()
     m_needsFreshShowing = false;
     // Nothing of an earlier showing survives: a new browser, the starting
     // selection again.
-    m_selection = m_start.value_or(DownloadSelection());
     m_view->setModel(nullptr);
-    delete m_lines;
-    m_lines = nullptr;
-    m_browser = std::make_unique<RemoteBrowserModel>(m_profile, m_password, m_syncMode);
-    m_lines = new PickerListModel(*m_browser, m_selection, this);
-    m_view->setModel(m_lines);
+    m_lines.reset();
+    m_browser = std::make_unique<RemoteBrowserModel>(m_profile, m_password, syncMode());
+    m_lines = std::make_unique<PickerListModel>(*m_browser, m_start);
+    m_view->setModel(m_lines.get());
+    connect(m_lines.get(), &PickerListModel::selectionChanged, this, &RemoteDownloadPicker::refreshControls);
     for (auto signal : {&RemoteBrowserModel::childrenChanged, &RemoteBrowserModel::expandedChanged,
                         &RemoteBrowserModel::loadingChanged, &RemoteBrowserModel::errorsChanged})
         connect(m_browser.get(), signal, this, &RemoteDownloadPicker::browserChanged);
@@ -259,8 +259,7 @@ void RemoteDownloadPicker::syncErrorLines()
             existing->setMessage(line.message);
             continue;
         }
-        const int indent = line.kind == Kind::error ? (line.row.depth + 1) * 20 : 0;
-        auto *widget = new PickerErrorLine(line.row.path, line.message, indent);
+        auto *widget = new PickerErrorLine(line.row.path, line.message, PickerRowDelegate::errorLineIndent(index));
         connect(widget, &PickerErrorLine::retryClicked, this, [this](const QString &path) { m_browser->load(path); });
         m_view->setIndexWidget(index, widget);
     }
@@ -272,31 +271,24 @@ void RemoteDownloadPicker::refreshControls()
     m_connecting->setVisible(rootLoading);
     m_refresh->setVisible(!rootLoading);
 
-    m_summary->setText(m_selection.hasSelection() ? m_selection.summary() : QStringLiteral("Nothing selected"));
+    const DownloadSelection &chosen = selection();
+    m_summary->setText(chosen.hasSelection() ? chosen.summary() : QStringLiteral("Nothing selected"));
     const bool rootListed = m_browser && m_browser->children().contains(RelativePath());
-    m_confirm->setEnabled(rootListed && (m_syncMode || m_selection.hasSelection()));
+    m_confirm->setEnabled(rootListed && (syncMode() || chosen.hasSelection()));
 }
 
 void RemoteDownloadPicker::setSelection(DownloadSelection selection)
 {
-    m_selection = std::move(selection);
+    // Before the first showing there is nothing to choose in.
     if (m_lines)
-        m_lines->selectionChanged();
-    refreshControls();
-}
-
-void RemoteDownloadPicker::clickCheckBox(const QString &path, int markWhenDrawn)
-{
-    DownloadSelection changed = m_selection;
-    changed.set(RelativePath(path), Mark(markWhenDrawn) != Mark::all);
-    setSelection(std::move(changed));
+        m_lines->setSelection(std::move(selection));
 }
 
 void RemoteDownloadPicker::confirm()
 {
     if (!m_confirm->isEnabled())
         return;
-    const DownloadSelection chosen = m_selection;
+    const DownloadSelection chosen = selection();
     if (m_apply)
         m_apply(chosen);
     accept();
@@ -333,7 +325,7 @@ bool RemoteDownloadPicker::eventFilter(QObject *watched, QEvent *event)
     const bool expanded = current.data(PickerListModel::ExpandedRole).toBool();
     switch (key->key()) {
     case Qt::Key_Space:
-        clickCheckBox(path, current.data(PickerListModel::MarkRole).toInt());
+        PickerRowDelegate::pressCheckBox(*m_lines, current);
         return true;
     case Qt::Key_Right:
         if (directory && !expanded)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorRules.h"
 #include "model/DownloadSelection.h"
 #include "model/Profile.h"
 
@@ -23,8 +24,8 @@ class PickerRowDelegate;
 class RemoteBrowserModel;
 
 // The window in which the user ticks the server items of a profile: for its
-// initial download, or (syncMode) for its sync contents, where the items
-// that exist only in the local folder are shown too. Window-modal over the
+// initial download, or for its sync contents, where the items that exist
+// only in the local folder are shown too. Window-modal over the
 // profile editor; show it with open().
 //
 // Each showing browses through a fresh RemoteBrowserModel and starts from
@@ -37,8 +38,8 @@ class RemoteBrowserModel;
 //   pickerSelectAll, pickerSelectNone         the toolbar's buttons
 //   pickerConnecting                          "Connecting…" with its indicator
 //   pickerRefresh                             "Refresh"
-//   pickerTree                                the QListView of the tree (model
-//                                             roles: PickerListModel)
+//   pickerTree                                the QListView of the tree (its
+//                                             model: PickerListModel)
 //   pickerErrorText, pickerRetry              inside each error line
 //   pickerNote, pickerSummary                 the note and the selection summary
 //   pickerCancel, pickerConfirm               the footer's buttons
@@ -46,16 +47,19 @@ class RemoteDownloadPicker final : public QDialog {
     Q_OBJECT
 
 public:
-    RemoteDownloadPicker(Profile profile, QString password, std::optional<DownloadSelection> selection, bool syncMode,
-                         std::function<void(const DownloadSelection &)> apply, QWidget *parent);
+    RemoteDownloadPicker(Profile profile, QString password, std::optional<DownloadSelection> selection,
+                         editor::PickerMode mode, std::function<void(const DownloadSelection &)> apply,
+                         QWidget *parent);
     ~RemoteDownloadPicker() override;
 
-    bool syncMode() const { return m_syncMode; }
-    // The working selection of the current showing.
-    const DownloadSelection &selection() const { return m_selection; }
+    bool syncMode() const { return m_mode == editor::PickerMode::syncContents; }
+    // The working selection of the current showing; before the first
+    // showing, the one it will start from.
+    const DownloadSelection &selection() const;
     // The browser of the current showing; null before the first showing.
     const RemoteBrowserModel *browser() const { return m_browser.get(); }
-    const PickerListModel *lines() const { return m_lines; }
+    // The tree's lines of the current showing; null before the first showing.
+    const PickerListModel *lines() const { return m_lines.get(); }
 
     void done(int result) override;
 
@@ -72,20 +76,20 @@ private:
     void syncErrorLines();
     void refreshControls();
     void setSelection(DownloadSelection selection);
-    void clickCheckBox(const QString &path, int markWhenDrawn);
     void confirm();
 
     Profile m_profile;
     QString m_password;
-    std::optional<DownloadSelection> m_start;
-    bool m_syncMode;
+    DownloadSelection m_start;
+    editor::PickerMode m_mode;
     std::function<void(const DownloadSelection &)> m_apply;
 
+    // The lines read the browser, so they are declared after it and go
+    // first. Both are replaced at each showing.
     std::unique_ptr<RemoteBrowserModel> m_browser;
-    DownloadSelection m_selection;
+    std::unique_ptr<PickerListModel> m_lines;
     bool m_needsFreshShowing = true;
 
-    PickerListModel *m_lines = nullptr;
     PickerRowDelegate *m_delegate = nullptr;
     QListView *m_view = nullptr;
     QWidget *m_connecting = nullptr;
