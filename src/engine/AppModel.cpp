@@ -1,5 +1,6 @@
 #include "engine/AppModel.h"
 
+#include "engine/FreeMemory.h"
 #include "engine/MainThread.h"
 #include "engine/ModelMessages.h"
 #include "model/Errors.h"
@@ -50,6 +51,7 @@ AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUui
             const StateStore candidate = storeOverride ? std::move(*storeOverride) : StateStore();
             m_state = candidate.load();
             m_store = candidate;
+            returnFreeMemory(); // what decoding needed beyond the state itself
         } catch (const std::exception &error) {
             // Without a store nothing is ever written, so the file that
             // failed to load stays exactly as it is.

@@ -1,0 +1,14 @@
+#include "engine/FreeMemory.h"
+
+#include <malloc.h>
+
+namespace corvane {
+
+void returnFreeMemory()
+{
+    // Every arena, not only the calling thread's; also the free pages
+    // between chunks in use, not only the top of each heap.
+    ::malloc_trim(0);
+}
+
+} // namespace corvane
