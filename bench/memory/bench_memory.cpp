@@ -185,10 +185,10 @@ int benchmark()
         small.append(profileOf(QStringLiteral("site%1").arg(i), 10'000));
     const Profile large = profileOf(QStringLiteral("large"), 100'000);
 
-    std::vector<Setup> setups = {{"no profile", 0, 0, root.filePath(QStringLiteral("none"))},
-                                 {"1 x 10,000 files", 1, 10'000, root.filePath(QStringLiteral("one"))},
-                                 {"5 x 10,000 files", 5, 10'000, root.filePath(QStringLiteral("five"))},
-                                 {"1 x 100,000 files", 1, 100'000, root.filePath(QStringLiteral("large"))}};
+    std::vector<Setup> setups = {{"no profile", 0, 0, root.filePath(QStringLiteral("store-none"))},
+                                 {"1 x 10,000 files", 1, 10'000, root.filePath(QStringLiteral("store-one"))},
+                                 {"5 x 10,000 files", 5, 10'000, root.filePath(QStringLiteral("store-five"))},
+                                 {"1 x 100,000 files", 1, 100'000, root.filePath(QStringLiteral("store-large"))}};
     writeStore(setups[0].store, {});
     writeStore(setups[1].store, {small[0]});
     writeStore(setups[2].store, small);

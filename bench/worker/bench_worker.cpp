@@ -267,9 +267,10 @@ int measureMemory(int count)
 
 // The body of a --memory-loaded run: the state of a first scan of the same
 // folder saved in store by the parent, loaded here as the application model
-// loads it.
+// loads it, with the same use of the allocator.
 int measureLoadedMemory(int count, const QString &storeFolder)
 {
+    returnLargeBlocksWhenFreed();
     const long base = bench::residentKiB();
     const StateStore store(storeFolder);
     const SavedState state = store.load();

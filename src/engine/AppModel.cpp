@@ -42,6 +42,7 @@ QString loadFailure(const std::exception &error)
 AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUuid, QString> sessionPasswords)
     : m_passwords(std::move(sessionPasswords)), m_demo(demo)
 {
+    returnLargeBlocksWhenFreed();
     // A failing callback of this model's tasks becomes its alert.
     MainThread::setReporter(this, [this](const QString &message) { setAlert(message); });
     if (demo) {

@@ -11,4 +11,11 @@ void returnFreeMemory()
     ::malloc_trim(0);
 }
 
+void returnLargeBlocksWhenFreed()
+{
+    // Setting it at all also turns the raising off.
+    constexpr int kLargeBlock = 64 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
+
 } // namespace corvane

@@ -8,6 +8,13 @@ namespace corvane {
 // of the process.
 void returnFreeMemory();
 
+// Has every block of 64 KiB or more mapped on its own, so that freeing it
+// gives its memory back at once. By default the allocator raises that size
+// to the largest block freed so far: once the state file's buffer went, the
+// tables of every later scan would stay in the heaps, and each worker's heap
+// would keep its highest mark. Called before the state is loaded.
+void returnLargeBlocksWhenFreed();
+
 // Returns free memory when it goes out of scope: the first object of a task
 // body that allocates much for a while.
 class ReturnFreeMemoryAtExit {
