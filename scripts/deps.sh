@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev libsecret-1-dev libgtest-dev
+  qt6-base-dev libgl-dev libsecret-1-dev libgtest-dev libsimdjson-dev
   curl python3 python3-pyftpdlib python3-openssl openssl
   dbus gnome-keyring
   xvfb xauth trayer imagemagick openbox adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core

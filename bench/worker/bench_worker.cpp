@@ -14,16 +14,23 @@
 // worker made from a copy of it) with 10,000, 100,000 and 300,000 files,
 // beyond what the same process used before the first scan. Each size is
 // measured in a fresh process (this program run with --memory N), so that
-// what one size freed does not hide what the next one needs.
+// what one size freed does not hide what the next one needs. Then the same
+// with the state saved to disk by this program and loaded in the fresh
+// process as a relaunch of the application loads it (--memory-loaded N
+// STORE: beyond what the process used before loading).
 //
 // The worker's baseline is a first scan of the folder, so its passes find
 // nothing to upload and never contact the (unreachable) server.
 
+#include "BenchSupport.h"
+
 #include "engine/BackgroundTask.h"
+#include "engine/FreeMemory.h"
 #include "engine/SyncWorker.h"
 #include "model/Errors.h"
 #include "model/SavedState.h"
 #include "model/Scan.h"
+#include "model/StateStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,19 +70,6 @@ double cpuSeconds(int who)
     ::getrusage(who, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// VmRSS of this process in KiB, from /proc/self/status.
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 void check(bool ok, const char *what)
@@ -253,15 +247,15 @@ bool compareCpu(int count)
 int measureMemory(int count)
 {
     const WatchedFolder watched(count);
-    const long base = residentKiB();
+    const long base = bench::residentKiB();
     SavedState state;
     state.profiles.append(watched.profile);
     const QString id = uuidText(watched.profile.id);
     state.baselines.insert(id, scan(watched.profile));
-    long highest = residentKiB();
+    long highest = bench::residentKiB();
     const WorkerSample sample = watch(watched.profile, state.baselines.value(id),
                                       std::chrono::duration_cast<std::chrono::milliseconds>(kMemoryWatch),
-                                      [&] { highest = std::max(highest, residentKiB()); });
+                                      [&] { highest = std::max(highest, bench::residentKiB()); });
     const double perFile = double(highest - base) / count;
     std::printf("%6d files: VmRSS %ld KiB while watching, %ld KiB before the first scan: %.3f KiB per file "
                 "(%d passes; target at most %.2f KiB: %s)\n",
@@ -269,6 +263,41 @@ int measureMemory(int count)
                 perFile <= kMemoryTargetKiB ? "met" : "NOT met");
     std::fflush(stdout);
     return sample.otherEvents == 0 && sample.passes > 0 ? 0 : 1;
+}
+
+// The body of a --memory-loaded run: the state of a first scan of the same
+// folder saved in store by the parent, loaded here as the application model
+// loads it, with the same use of the allocator.
+int measureLoadedMemory(int count, const QString &storeFolder)
+{
+    returnLargeBlocksWhenFreed();
+    const long base = bench::residentKiB();
+    const StateStore store(storeFolder);
+    const SavedState state = store.load();
+    returnFreeMemory();
+    if (state.profiles.size() != 1)
+        return 1;
+    const Profile &profile = state.profiles.first();
+    long highest = bench::residentKiB();
+    const WorkerSample sample = watch(profile, state.baselines.value(uuidText(profile.id)),
+                                      std::chrono::duration_cast<std::chrono::milliseconds>(kMemoryWatch),
+                                      [&] { highest = std::max(highest, bench::residentKiB()); });
+    const double perFile = double(highest - base) / count;
+    std::printf("%6d files: VmRSS %ld KiB while watching, %ld KiB before loading: %.3f KiB per file "
+                "(%d passes; target at most %.2f KiB: %s)\n",
+                count, highest, base, perFile, sample.passes, kMemoryTargetKiB,
+                perFile <= kMemoryTargetKiB ? "met" : "NOT met");
+    std::fflush(stdout);
+    return sample.otherEvents == 0 && sample.passes > 0 ? 0 : 1;
+}
+
+// Runs this program with arguments in a fresh process, its output passed on.
+bool runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace
@@ -280,6 +309,8 @@ int main(int argc, char **argv)
         const QStringList arguments = application.arguments();
         if (arguments.size() == 3 && arguments[1] == QLatin1String("--memory"))
             return measureMemory(arguments[2].toInt());
+        if (arguments.size() == 4 && arguments[1] == QLatin1String("--memory-loaded"))
+            return measureLoadedMemory(arguments[2].toInt(), arguments[3]);
 
         std::printf("Idle folder: one watch worker against find every 2 s, %d alternating samples of %lld s each\n",
                     kRounds, static_cast<long long>(kSample.count()));
@@ -291,10 +322,20 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         int status = quiet ? 0 : 1;
         for (const int count : {10'000, 100'000, 300'000}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(application.applicationFilePath(), {QStringLiteral("--memory"), QString::number(count)});
-            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            if (!runChild({QStringLiteral("--memory"), QString::number(count)}))
+                status = 1;
+        }
+
+        std::printf("Resident memory while watching a state loaded from disk, each size in a fresh process\n");
+        std::fflush(stdout);
+        for (const int count : {10'000, 100'000, 300'000}) {
+            const WatchedFolder watched(count);
+            const QTemporaryDir store;
+            SavedState state;
+            state.profiles.append(watched.profile);
+            state.baselines.insert(uuidText(watched.profile.id), scan(watched.profile));
+            StateStore(store.path()).save(state);
+            if (!runChild({QStringLiteral("--memory-loaded"), QString::number(count), store.path()}))
                 status = 1;
         }
         return status;

@@ -1,5 +1,6 @@
 #include "engine/AppModel.h"
 
+#include "engine/FreeMemory.h"
 #include "engine/MainThread.h"
 #include "engine/ModelMessages.h"
 #include "model/Errors.h"
@@ -70,6 +71,7 @@ AppModel::AppModel(bool demo, std::optional<StateStore> storeOverride, QMap<QUui
                    Loading loading)
     : m_passwords(std::move(sessionPasswords)), m_demo(demo)
 {
+    returnLargeBlocksWhenFreed();
     // A failing callback of this model's tasks becomes its alert.
     MainThread::setReporter(this, [this](const QString &message) { setAlert(message); });
     if (demo) {
@@ -116,6 +118,7 @@ void AppModel::applyLoaded(std::optional<StateStore> store, SavedState state, st
     } else {
         m_state = std::move(state);
         m_store = std::move(store);
+        returnFreeMemory(); // what decoding needed beyond the state itself
         m_profiles = m_state.profiles;
         for (const Profile &profile : std::as_const(m_profiles))
             m_statuses.insert(profile.id, ProfileStatus());

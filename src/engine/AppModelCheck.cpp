@@ -1,5 +1,6 @@
 #include "engine/AppModel.h"
 
+#include "engine/FreeMemory.h"
 #include "engine/MainThread.h"
 #include "model/Errors.h"
 #include "transport/FTPTransport.h"
@@ -30,6 +31,8 @@ BackgroundTask AppModel::startServerCheck(const Profile &profile, const QString 
     const RemoteDates knownDates = savedRemoteDates(id);
 
     return BackgroundTask::start([=](std::stop_token stop) {
+        // The listings of a whole server tree are gone when this returns.
+        const ReturnFreeMemoryAtExit returnMemory;
         const FTPTransport transport(profile, secret, control);
         if (stop.stop_requested())
             return;

@@ -1,8 +1,5 @@
 #include "model/JsonDecoding.h"
 
-#include <charconv>
-#include <climits>
-#include <cmath>
 
 namespace corvane::json {
 namespace {
@@ -44,71 +41,12 @@ QString kind(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
-SystemError mismatch(const QString &expected, const QJsonValue &found, const QString &path)
-{
-    return SystemError(QStringLiteral("Expected %1 in %2, found %3").arg(expected, location(path), kind(found)));
-}
-
 SystemError loneSurrogate(const QString &path)
 {
     return SystemError(QStringLiteral("The saved state is not valid JSON: a lone surrogate escape in %1").arg(location(path)));
 }
 
 } // namespace
-
-QByteArray signedLargeIntegers(const QByteArray &json, QLatin1StringView key)
-{
-    const QByteArray quotedKey = '"' + QByteArray(key.data(), key.size()) + '"';
-    if (!json.contains(quotedKey))
-        return json;
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const char *const data = json.constData();
-    const qsizetype size = json.size();
-    QByteArray result;
-    qsizetype copied = 0; // what of json is in result already
-    for (qsizetype at = 0; at < size;) {
-        if (data[at] != '"') {
-            ++at;
-            continue;
-        }
-        // A string, from its opening quote to its closing one.
-        const qsizetype start = at;
-        qsizetype end = at + 1;
-        while (end < size && data[end] != '"')
-            end += data[end] == '\\' ? 2 : 1;
-        if (end >= size)
-            break;
-        at = end + 1;
-        if (QByteArrayView(data + start, at - start) != QByteArrayView(quotedKey))
-            continue;
-        qsizetype next = at;
-        while (next < size && isBlank(data[next]))
-            ++next;
-        if (next >= size || data[next] != ':')
-            continue;
-        ++next;
-        while (next < size && isBlank(data[next]))
-            ++next;
-        const qsizetype first = next;
-        while (next < size && isDigit(data[next]))
-            ++next;
-        if (next < size && (data[next] == '.' || data[next] == 'e' || data[next] == 'E'))
-            continue;
-        uint64_t number = 0;
-        const auto [end64, error] = std::from_chars(data + first, data + next, number);
-        if (next == first || error != std::errc() || end64 != data + next || number <= uint64_t(INT64_MAX))
-            continue;
-        result.append(data + copied, first - copied);
-        result.append(QByteArray::number(qint64(number)));
-        copied = next;
-        at = next;
-    }
-    if (copied == 0)
-        return json;
-    result.append(data + copied, size - copied);
-    return result;
-}
 
 void requireWellFormedText(const QJsonValue &value, const QString &path)
 {
@@ -155,51 +93,65 @@ SystemError invalidValue(const QString &what, const QString &text, const QString
     return SystemError(QStringLiteral("Invalid %1 %2 in %3").arg(what, quoted(text), location(path)));
 }
 
+SystemError mismatch(const QString &expected, const QString &found, const QString &path)
+{
+    return SystemError(QStringLiteral("Expected %1 in %2, found %3").arg(expected, location(path), found));
+}
+
+SystemError notAnInteger(double number, const QString &path)
+{
+    return SystemError(QStringLiteral("Expected an integer in %1, found the number %2")
+                           .arg(location(path), QString::number(number, 'g', 17)));
+}
+
+SystemError missingKey(const QString &key, const QString &path)
+{
+    return SystemError(QStringLiteral("Missing key %1 in %2").arg(quoted(key), location(path)));
+}
+
 QJsonObject object(const QJsonValue &value, const QString &path)
 {
     if (!value.isObject())
-        throw mismatch(QStringLiteral("an object"), value, path);
+        throw mismatch(QStringLiteral("an object"), kind(value), path);
     return value.toObject();
 }
 
 QJsonArray array(const QJsonValue &value, const QString &path)
 {
     if (!value.isArray())
-        throw mismatch(QStringLiteral("an array"), value, path);
+        throw mismatch(QStringLiteral("an array"), kind(value), path);
     return value.toArray();
 }
 
 QString string(const QJsonValue &value, const QString &path)
 {
     if (!value.isString())
-        throw mismatch(QStringLiteral("a string"), value, path);
+        throw mismatch(QStringLiteral("a string"), kind(value), path);
     return value.toString();
 }
 
 bool boolean(const QJsonValue &value, const QString &path)
 {
     if (!value.isBool())
-        throw mismatch(QStringLiteral("a boolean"), value, path);
+        throw mismatch(QStringLiteral("a boolean"), kind(value), path);
     return value.toBool();
 }
 
 double number(const QJsonValue &value, const QString &path)
 {
     if (!value.isDouble())
-        throw mismatch(QStringLiteral("a number"), value, path);
+        throw mismatch(QStringLiteral("a number"), kind(value), path);
     return value.toDouble();
 }
 
 int64_t integer(const QJsonValue &value, const QString &path)
 {
     if (!value.isDouble())
-        throw mismatch(QStringLiteral("an integer"), value, path);
+        throw mismatch(QStringLiteral("an integer"), kind(value), path);
     // Integers are held exactly; a double counts when it is integral and in range.
     const qint64 low = value.toInteger(0);
-    if (low != value.toInteger(1)) {
-        throw SystemError(QStringLiteral("Expected an integer in %1, found the number %2")
-                              .arg(location(path), QString::number(value.toDouble(), 'g', 17)));
-    }
+    if (low != value.toInteger(1))
+        throw notAnInteger(value.toDouble(), path);
     return low;
 }
 
@@ -207,7 +159,7 @@ QJsonValue member(const QJsonObject &object, const QString &key, const QString &
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
-        throw SystemError(QStringLiteral("Missing key %1 in %2").arg(quoted(key), location(path)));
+        throw missingKey(key, path);
     return it.value();
 }
 

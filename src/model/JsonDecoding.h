@@ -18,6 +18,12 @@ QString elementPath(const QString &path, qsizetype index);
 
 // "Invalid <what> "<text>" in <path>".
 SystemError invalidValue(const QString &what, const QString &text, const QString &path);
+// "Expected <expected> in <path>, found <found>", found being a kind such
+// as "a string" or "null".
+SystemError mismatch(const QString &expected, const QString &found, const QString &path);
+// A number that is not an integer of 64 signed bits where one is expected.
+SystemError notAnInteger(double number, const QString &path);
+SystemError missingKey(const QString &key, const QString &path);
 
 QJsonObject object(const QJsonValue &value, const QString &path);
 QJsonArray array(const QJsonValue &value, const QString &path);
@@ -27,12 +33,6 @@ bool boolean(const QJsonValue &value, const QString &path);
 double number(const QJsonValue &value, const QString &path);
 // A number with an integral value that fits in 64 signed bits.
 int64_t integer(const QJsonValue &value, const QString &path);
-
-// The JSON text with every member named key whose value is a whole number
-// from 2^63 to 2^64 - 1, written in digits, given the signed 64-bit integer
-// of the same bits instead: Qt's reader keeps integers exactly only up to
-// 2^63 - 1. Everything else is left as it is, malformed text included.
-QByteArray signedLargeIntegers(const QByteArray &json, QLatin1StringView key);
 
 // Raises when a key or a text anywhere in the value holds a lone surrogate
 // (a "\ud800" escape without its pair): no UTF-8 can carry it, so it would

@@ -27,7 +27,11 @@ struct SavedState {
     // The same text, handed to sink piece by piece as it is written.
     void writeJson(const std::function<void(QByteArrayView piece)> &sink) const;
     // Raises SystemError with the decoder's wording.
-    static SavedState fromJson(const QByteArray &json);
+    static SavedState fromJson(QByteArrayView json);
+    // The same for text followed by kJsonPadding more bytes that the reader
+    // may read (and ignores), so that it reads the text where it lies.
+    static constexpr qsizetype kJsonPadding = 64;
+    static SavedState fromPaddedJson(QByteArrayView json);
 
     friend bool operator==(const SavedState &, const SavedState &) = default;
 };

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace corvane {
@@ -45,6 +46,34 @@ void createFolders(const QString &folder)
         throw SystemError::fromErrno(ENOTDIR, QStringLiteral("Cannot create the folder ") + quotedPath(folder));
 }
 
+// The whole file, followed by SavedState::kJsonPadding zero bytes, so that
+// it is decoded where it lies.
+QByteArray readPadded(const QString &path)
+{
+    QFile file(path);
+    const auto fail = [&] {
+        return SystemError(QStringLiteral("Cannot read the file %1: %2").arg(quotedPath(path), file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw fail();
+    QByteArray data(file.size() + 1 + SavedState::kJsonPadding, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (true) {
+        // One byte more than the file held when opened tells whether it grew since.
+        const qsizetype room = data.size() - SavedState::kJsonPadding - size;
+        const qint64 count = file.read(data.data() + size, room);
+        if (count < 0)
+            throw fail();
+        size += qsizetype(count);
+        if (count == 0 || count < room)
+            break;
+        data.resize(data.size() * 2);
+    }
+    std::memset(data.data() + size, 0, size_t(SavedState::kJsonPadding));
+    data.truncate(size + SavedState::kJsonPadding);
+    return data;
+}
+
 } // namespace
 
 StateStore::StateStore(const std::optional<QString> &folder) : m_folder(folder ? *folder : defaultFolder())
@@ -68,8 +97,13 @@ SavedState StateStore::load() const
             return SavedState();
         throw SystemError::fromErrno(errno, QStringLiteral("Cannot read the file ") + quotedPath(path));
     }
-    const QByteArray data = readFileBytes(path);
-    return SavedState::fromJson(data);
+    const QByteArray data = readPadded(path);
+    try {
+        return SavedState::fromPaddedJson(QByteArrayView(data).chopped(SavedState::kJsonPadding));
+    } catch (const SystemError &error) {
+        // The decoder names the place in the text; this names the file.
+        throw SystemError(QStringLiteral("%1 (file %2)").arg(error.localizedDescription(), quotedPath(path)));
+    }
 }
 
 void StateStore::save(const SavedState &state) const

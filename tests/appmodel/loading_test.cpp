@@ -48,8 +48,9 @@ TEST(AppModelLoading, UndecodableFileIsLeftAloneAndEverySaveFails)
     profile.enabled = true;
     AppModel model(false, folder.store(), {{profile.id, kPassword}});
 
-    EXPECT_EQ(model.alert(), QStringLiteral("Could not load saved profiles: ") + decoderError
-                                 + QStringLiteral(". Your saved file has been left untouched."));
+    // The decoder's words, then the file they are about.
+    EXPECT_EQ(model.alert(), QStringLiteral("Could not load saved profiles: ") + decoderError + QStringLiteral(" (file \"")
+                                 + folder.stateFile() + QStringLiteral("\"). Your saved file has been left untouched."));
     EXPECT_TRUE(model.profiles().isEmpty());
     EXPECT_FALSE(model.selection());
     EXPECT_TRUE(model.statuses().isEmpty());

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -264,6 +265,134 @@ TEST(SavedStateTest, NumbersJsonCannotHoldAreAnEncodingError)
     }
 }
 
+// A document with one baseline entry and one server date, each given as text.
+QByteArray document(const QByteArray &fingerprint, const QByteArray &dates = R"({"P":{"d":1}})")
+{
+    return R"({"profiles":[],"baselines":{"P":{"f":)" + fingerprint + R"(}},"remoteDates":)" + dates + "}";
+}
+
+TEST(SavedStateTest, DecodingEdgeCases)
+{
+    const QString notJson = QStringLiteral("The saved state is not valid JSON: ");
+    struct Case {
+        const char *what;
+        QByteArray json;
+        std::function<bool(const SavedState &)> holds; // for a document that loads
+        QString message;                                // for one that fails: its start
+    };
+    const auto fingerprint = [](const SavedState &state) { return state.baselines.value("P").at("f"); };
+    const auto date = [](const SavedState &state, const char *path) { return state.remoteDates->value("P").at(path); };
+    const QList<Case> cases = {
+        // A server date for a file named "inode" is a date like any other.
+        {"date of a file named inode", document(R"({"size":1,"modified":2,"inode":3})", R"({"P":{"inode":9223372036854777856}})"),
+         [&](const SavedState &s) { return date(s, "inode") == 9223372036854777856.0; }, QString()},
+        {"size named inode elsewhere", R"({"profiles":[],"baselines":{},"extra":{"inode":18446744073709551615}})",
+         [](const SavedState &s) { return s.baselines.isEmpty(); }, QString()},
+        // Numbers as JSON writes them, and no other way.
+        {"inode with a leading zero", document(R"({"size":1,"modified":2,"inode":018446744073709551615})"), {}, notJson},
+        {"size with a leading zero", document(R"({"size":01,"modified":2,"inode":3})"), {}, notJson},
+        {"number ending in a point", document(R"({"size":1,"modified":2.,"inode":3})"), {}, notJson},
+        {"number starting with a point", document(R"({"size":1,"modified":.5,"inode":3})"), {}, notJson},
+        {"number beyond a double", document(R"({"size":1,"modified":1e400,"inode":3})"), {}, notJson},
+        {"largest inode", document(R"({"size":1,"modified":2,"inode":18446744073709551615})"),
+         [&](const SavedState &s) { return fingerprint(s).inode == std::numeric_limits<uint64_t>::max(); }, QString()},
+        {"inode of 2^64", document(R"({"size":1,"modified":2,"inode":18446744073709551616})"), {},
+         QStringLiteral("Expected an integer in baselines.P.f.inode, found the number 1.8446744073709552e+19")},
+        {"inode in the signed form", document(R"({"size":1,"modified":2,"inode":-2})"),
+         [&](const SavedState &s) { return fingerprint(s).inode == std::numeric_limits<uint64_t>::max() - 1; }, QString()},
+        {"inode with an exponent", document(R"({"size":1,"modified":2,"inode":1e19})"),
+         [&](const SavedState &s) { return fingerprint(s).inode == 10000000000000000000ull; }, QString()},
+        {"size as an integral double", document(R"({"size":1.5e3,"modified":2,"inode":3})"),
+         [&](const SavedState &s) { return fingerprint(s).size == 1500; }, QString()},
+        {"size of 2^63", document(R"({"size":9223372036854775808,"modified":2,"inode":3})"), {},
+         QStringLiteral("Expected an integer in baselines.P.f.size, found the number 9.2233720368547758e+18")},
+        {"size with a fraction", document(R"({"size":1.5,"modified":2,"inode":3})"), {},
+         QStringLiteral("Expected an integer in baselines.P.f.size, found the number 1.5")},
+        {"negative zero date", document(R"({"size":1,"modified":2,"inode":3})", R"({"P":{"d":-0}})"),
+         [&](const SavedState &s) { return std::signbit(date(s, "d")); }, QString()},
+        {"date beyond 64-bit integers", document(R"({"size":1,"modified":2,"inode":3})", R"({"P":{"d":100000000000000000000000}})"),
+         [&](const SavedState &s) { return date(s, "d") == 1e23; }, QString()},
+        // Texts.
+        {"escapes in a path", document(R"({"size":1,"modified":2,"inode":3})", R"({"P":{"a\/b \"q\" \\ \t\u00e9\ud83d\ude00":1}})"),
+         [&](const SavedState &s) { return date(s, "a/b \"q\" \\ \t\u00e9\U0001F600") == 1; }, QString()},
+        {"control character in a string", document(R"({"size":1,"modified":2,"inode":3})", "{\"P\":{\"a\tb\":1}}"), {}, notJson},
+        {"unknown escape", document(R"({"size":1,"modified":2,"inode":3})", R"({"P":{"a\qb":1}})"), {}, notJson},
+        {"invalid UTF-8", document(R"({"size":1,"modified":2,"inode":3})", "{\"P\":{\"a\xff\":1}}"), {}, notJson},
+        {"lone surrogate in a date's path", document(R"({"size":1,"modified":2,"inode":3})", R"({"P":{"\udead":1}})"), {},
+         notJson + QStringLiteral("a lone surrogate escape in remoteDates.P")},
+        // Duplicate keys: the last one counts, even over a wrong earlier one.
+        {"duplicate member", document(R"({"size":1,"modified":2,"inode":3,"size":4})"),
+         [&](const SavedState &s) { return fingerprint(s).size == 4; }, QString()},
+        {"wrong member replaced", document(R"({"size":"x","modified":2,"inode":3,"size":4})"),
+         [&](const SavedState &s) { return fingerprint(s).size == 4; }, QString()},
+        {"member replaced by a wrong one", document(R"({"size":4,"modified":2,"inode":3,"size":"x"})"), {},
+         QStringLiteral("Expected an integer in baselines.P.f.size, found a string")},
+        {"duplicate path", R"({"profiles":[],"baselines":{"P":{"f":{"size":1,"modified":2,"inode":3},"f":{"size":5,"modified":2,"inode":3}}}})",
+         [&](const SavedState &s) { return s.baselines.value("P").size() == 1 && fingerprint(s).size == 5; }, QString()},
+        {"wrong path replaced", R"({"profiles":[],"baselines":{"P":{"f":7,"f":{"size":5,"modified":2,"inode":3}}}})",
+         [&](const SavedState &s) { return fingerprint(s).size == 5; }, QString()},
+        {"duplicate top-level key", R"({"profiles":[],"baselines":7,"remoteDates":{},"baselines":{},"remoteDates":null})",
+         [](const SavedState &s) { return s.baselines.isEmpty() && !s.remoteDates; }, QString()},
+        // Of several faults, the one a reader of the whole text meets first.
+        {"smallest key first", R"({"profiles":[],"baselines":{"P":{"z":1,"a":2}}})", {},
+         QStringLiteral("Expected an object in baselines.P.a, found a number")},
+        {"missing before wrong", R"({"profiles":[],"baselines":{"P":{"f":{"size":"x","modified":2}}}})", {},
+         QStringLiteral("Expected an integer in baselines.P.f.size, found a string")},
+        {"malformed text before a wrong value", R"({"profiles":[],"baselines":{"P":{"f":1}},"extra":[1,]})", {}, notJson},
+        {"malformed text in an ignored member", R"({"profiles":[],"baselines":{},"extra":{"a":[tru]}})", {}, notJson},
+        {"lone surrogate before a wrong value", R"({"profiles":[],"baselines":{"P":{"f":1}},"extra":"\ud800"})", {},
+         notJson + QStringLiteral("a lone surrogate escape in extra")},
+        // The document as a whole.
+        {"trailing text", R"({"profiles":[],"baselines":{}} {})", {}, notJson},
+        {"a bare value", "7", {}, notJson},
+        {"nothing", "", {}, notJson},
+        {"an array", R"([{"profiles":[],"baselines":{}}])", {}, QStringLiteral("Expected an object in the top-level value, found an array")},
+    };
+    for (const Case &c : cases) {
+        try {
+            const SavedState state = SavedState::fromJson(c.json);
+            if (c.holds)
+                EXPECT_TRUE(c.holds(state)) << c.what;
+            else
+                ADD_FAILURE() << c.what << ": loaded";
+        } catch (const SystemError &error) {
+            EXPECT_FALSE(c.holds) << c.what << ": " << error.localizedDescription().toStdString();
+            if (!c.holds) {
+                EXPECT_TRUE(error.localizedDescription().startsWith(c.message))
+                    << c.what << ": " << error.localizedDescription().toStdString();
+            }
+        }
+    }
+}
+
+TEST(SavedStateTest, DoublesRoundTripBitForBit)
+{
+    const double numbers[] = {0.0, -0.0, 0.1 + 0.2, 1e22, 1e23, 9007199254740993.0, -12.5, 1700000000.123456789,
+                              std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                              std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1e-300,
+                              721692800.987654321, 0x1p63, 0x1p64, 123456789012345678.0};
+    SavedState state;
+    RemoteDates dates;
+    Baseline baseline;
+    int index = 0;
+    for (const double number : numbers) {
+        const QString path = QString::number(index++);
+        dates.insert_or_assign(path, number);
+        baseline.insert_or_assign(path, Fingerprint{index, number, uint64_t(index)});
+    }
+    state.baselines.insert("P", baseline);
+    state.remoteDates = QMap<QString, RemoteDates>{{"P", dates}};
+    const SavedState back = SavedState::fromJson(state.toJson());
+    index = 0;
+    for (const double number : numbers) {
+        const QString path = QString::number(index++);
+        EXPECT_EQ(std::bit_cast<uint64_t>(back.remoteDates->value("P").at(path)), std::bit_cast<uint64_t>(number))
+            << number;
+        EXPECT_EQ(std::bit_cast<uint64_t>(back.baselines.value("P").at(path).modified), std::bit_cast<uint64_t>(number))
+            << number;
+    }
+}
+
 class StateStoreTest : public ::testing::Test {
 protected:
     test::TempFolder temp;
@@ -323,7 +452,7 @@ TEST_F(StateStoreTest, SaveWritesAPrivateFileThatLoadsBack)
         << "no temporary file stays behind";
 }
 
-TEST_F(StateStoreTest, FailedLoadLeavesTheFileUntouched)
+TEST_F(StateStoreTest, FailedLoadNamesTheFileAndLeavesItUntouched)
 {
     const StateStore store(temp.path());
     QJsonObject object = QJsonDocument::fromJson(sampleState().toJson()).object();
@@ -332,18 +461,32 @@ TEST_F(StateStoreTest, FailedLoadLeavesTheFileUntouched)
     p.insert("transport", "FTPX");
     profiles[0] = p;
     object.insert("profiles", profiles);
-    const QByteArray bad = QJsonDocument(object).toJson();
-    test::writeFile(store.filePath(), bad);
-    ASSERT_EQ(::chmod(QFile::encodeName(store.filePath()).constData(), 0644), 0);
+    const QByteArray wrongValue = QJsonDocument(object).toJson();
+    const QByteArray good = sampleState().toJson();
+    const QByteArray malformed = good.left(good.indexOf("\"index.html") + 3);
 
-    try {
-        store.load();
-        ADD_FAILURE() << "the whole load must fail";
-    } catch (const SystemError &error) {
-        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Invalid transport \"FTPX\" in profiles[0].transport"));
+    const QString file = QStringLiteral(" (file \"%1\")").arg(store.filePath());
+    const struct {
+        const char *what;
+        QByteArray text;
+        QString message;
+    } cases[] = {
+        {"a wrong value", wrongValue, QStringLiteral("Invalid transport \"FTPX\" in profiles[0].transport") + file},
+        {"malformed text", malformed,
+         QStringLiteral("The saved state is not valid JSON: unterminated string at offset %1").arg(malformed.size() + 1) + file},
+    };
+    for (const auto &c : cases) {
+        test::writeFile(store.filePath(), c.text);
+        ASSERT_EQ(::chmod(QFile::encodeName(store.filePath()).constData(), 0644), 0);
+        try {
+            store.load();
+            ADD_FAILURE() << c.what << ": the whole load must fail";
+        } catch (const SystemError &error) {
+            EXPECT_EQ(error.localizedDescription(), c.message) << c.what;
+        }
+        EXPECT_EQ(test::readFile(store.filePath()), c.text) << c.what;
+        EXPECT_EQ(test::mode(store.filePath()), 0644u) << c.what;
     }
-    EXPECT_EQ(test::readFile(store.filePath()), bad);
-    EXPECT_EQ(test::mode(store.filePath()), 0644u);
 }
 
 TEST_F(StateStoreTest, FailedSaveKeepsTheOldFile)
