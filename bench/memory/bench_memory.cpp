@@ -164,7 +164,7 @@ struct Setup {
     int profiles;
     int filesEach;
     QString store;
-    QStringList ids;
+    QStringList ids {}; // filled once the store is written
 };
 
 int benchmark()
