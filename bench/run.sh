@@ -13,8 +13,8 @@ export CORVANE_BUILD_TYPE=${CORVANE_BUILD_TYPE:-Release}
 
 # Benchmarks that need the FTP fixture, and those that also need an X
 # display (a virtual one, with a window manager).
-with_server=" upload compare download picker shell "
-with_display=" shell "
+with_server=" upload compare download picker shell burst "
+with_display=" shell burst "
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
