@@ -123,9 +123,10 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(kit::toneColor(palette, kit::Tone::tertiary));
     painter->drawText(parts.time, Qt::AlignLeft | Qt::AlignTop, time);
 
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(kit::toneColor(palette, kit::Tone::quaternary));
-    painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
+    // The divider, the row's last pixel line, filled as a rectangle: the same
+    // pixels as a one-pixel line, without stroking it pixel by pixel.
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                      kit::toneColor(palette, kit::Tone::quaternary));
     painter->restore();
 }
 
