@@ -41,7 +41,7 @@ void ActivityList::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         for (int row = first; row <= last; ++row)
             m_contentHeight += m_delegate->rowHeight(this->model()->index(row, 0), m_width);
-        fitHeight();
+        fitHeightSoon();
     });
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) {
@@ -51,7 +51,7 @@ void ActivityList::setModel(QAbstractItemModel *model)
                     m_delegate->forget(index.data(ActivityListModel::idRole).toUuid());
                 }
             });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &ActivityList::fitHeight);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ActivityList::fitHeightSoon);
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_delegate->forgetAll(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         measureAll();
@@ -84,6 +84,23 @@ void ActivityList::fitHeight()
 {
     if (m_contentHeight != height())
         setFixedHeight(m_contentHeight);
+}
+
+void ActivityList::fitHeightSoon()
+{
+    // A new log often drops a line at the end and adds one on top: the
+    // pane is laid out again once, for the sum of both, before it is painted
+    // (the repaint is posted at a lower priority).
+    if (m_fitPosted)
+        return;
+    m_fitPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPosted = false;
+            fitHeight();
+        },
+        Qt::QueuedConnection);
 }
 
 void ActivityList::resizeEvent(QResizeEvent *event)

@@ -47,6 +47,8 @@ private:
     void measureAll();
     // Makes the list as tall as its rows.
     void fitHeight();
+    // The same, once, after the changes of the rows under way.
+    void fitHeightSoon();
     // Gives the row the selectable text, taking it from the row that had it.
     void openLineText(const QModelIndex &index);
     // Hands a mouse event on the viewport to the selectable text.
@@ -56,6 +58,7 @@ private:
     // The width the rows were measured at, and their heights' sum.
     int m_width = -1;
     int m_contentHeight = 0;
+    bool m_fitPosted = false;
     QPersistentModelIndex m_lineTextRow;
     // A press that opened the text landed on it: the drag goes on there.
     bool m_forwarding = false;
