@@ -512,16 +512,23 @@ private Q_SLOTS:
         events(WorkerEvent::activity(second, true));
         ActivityList *list = pane.window.detail()->activityCard()->list();
         const QAbstractItemModel &rows = pane.window.detail()->activityCard()->rows();
-        QTRY_VERIFY(list->visualRect(rows.index(1, 0)).height() > 0);
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(1, 0)).bottom() + 1);
         const auto textOf = [&] { return qobject_cast<QLabel *>(list->lineText()); };
         QVERIFY(!textOf());
 
         // A click on the row's time opens its text, selectable, where the
         // row showed it; a drag over it then selects part of it.
         const QRect firstRow = list->visualRect(rows.index(1, 0));
+        const auto look = [&] {
+            return list->viewport()->grab(firstRow).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage painted = look();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(firstRow.right() - 5, firstRow.top() + 15));
         QLabel *text = textOf();
         QVERIFY(text);
+        // The row looks as it did: the label draws the text the row no
+        // longer paints, in the same place.
+        QCOMPARE(look(), painted);
         QCOMPARE(text->objectName(), QStringLiteral("activityLineText"));
         QCOMPARE(text->text(), first);
         QVERIFY(text->isVisible());
@@ -531,7 +538,8 @@ private Q_SLOTS:
         const int middle = text->height() / 2;
         QTest::mousePress(text, Qt::LeftButton, {}, QPoint(0, middle));
         QTest::mouseMove(text, QPoint(metrics.horizontalAdvance(QStringLiteral("Uploaded")), middle));
-        QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(metrics.horizontalAdvance(QStringLiteral("Uploaded")), middle));
+        QTest::mouseRelease(text, Qt::LeftButton, {},
+                            QPoint(metrics.horizontalAdvance(QStringLiteral("Uploaded")), middle));
         QCOMPARE(text->selectedText(), QStringLiteral("Uploaded"));
         QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Uploaded"));
@@ -546,9 +554,9 @@ private Q_SLOTS:
         const int textLeft = text->geometry().left();
         const int y = secondRow.top() + 11 + middle;
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(textLeft, y));
-        QTest::mouseMove(list->viewport(), QPoint(textLeft + metrics.horizontalAdvance(QStringLiteral("curl: (7)")), y));
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {},
-                            QPoint(textLeft + metrics.horizontalAdvance(QStringLiteral("curl: (7)")), y));
+        const QPoint end(textLeft + metrics.horizontalAdvance(QStringLiteral("curl: (7)")), y);
+        QTest::mouseMove(list->viewport(), end);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, end);
         QLabel *moved = textOf();
         QVERIFY(moved);
         QCOMPARE(moved->text(), second);
