@@ -13,8 +13,8 @@ export CORVANE_BUILD_TYPE=${CORVANE_BUILD_TYPE:-Release}
 
 # Benchmarks that need the FTP fixture, and those that also need an X
 # display (a virtual one, with a window manager).
-with_server=" upload compare download picker shell startup memory "
-with_display=" shell startup memory "
+with_server=" upload compare download picker shell burst startup memory "
+with_display=" shell burst startup memory "
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then

@@ -87,8 +87,11 @@ int benchmark()
     int looped = 0;
     double inLoop = 0;
     double walkPaused = 0;
+    int loopRuns = 0;
     const auto loopBatch = [&](int end) {
+        const int sessionsBefore = fixture->sessionsSoFar();
         inLoop += runCurlLoop(work.path(), {QStringLiteral("get")}, looped, end);
+        loopRuns += fixture->sessionsSoFar() - sessionsBefore;
         looped = end;
     };
     const FTPTransport::Report report = [&](const QString &line) {
@@ -103,10 +106,13 @@ int benchmark()
         ++downloads;
     };
     int installed = 0;
+    const int sessionsBefore = fixture->sessionsSoFar();
     QElapsedTimer timer;
     timer.start();
     ftp.downloadTree(QString(), 0, report, [&](const QString &, const Fingerprint &) { ++installed; });
     const double viaTransport = secondsSince(timer) - walkPaused;
+    // The loop's batches ran inside the walk: their runs are not the walk's.
+    const int walkRuns = fixture->sessionsSoFar() - sessionsBefore - loopRuns;
     loopBatch(kFiles);
     if (installed != kFiles || downloads != kFiles)
         throw SystemError(QStringLiteral("the walk installed %1 of %2 files").arg(installed).arg(kFiles));
@@ -115,9 +121,10 @@ int benchmark()
 
     const double ratio = viaTransport / inLoop;
     std::printf("initial download of %d small files in one folder, alternating in batches of %d\n", kFiles, kBatch);
-    std::printf("FTPTransport::downloadTree: %.3f s (%.2f ms per file)\n", viaTransport,
-                viaTransport * 1000 / kFiles);
-    std::printf("curl loop:                  %.3f s (%.2f ms per file)\n", inLoop, inLoop * 1000 / kFiles);
+    std::printf("FTPTransport::downloadTree: %.3f s (%.2f ms per file, %d curl runs)\n", viaTransport,
+                viaTransport * 1000 / kFiles, walkRuns);
+    std::printf("curl loop:                  %.3f s (%.2f ms per file, %d curl runs)\n", inLoop, inLoop * 1000 / kFiles,
+                loopRuns);
     std::printf("ratio: %.3fx (target at most 1.15x: %s)\n", ratio, ratio <= 1.15 ? "met" : "NOT met");
     return 0;
 }

@@ -1,14 +1,17 @@
 // The idle cost of the main window. Five profiles (not the demo), each
 // watching 10,000 unchanged files against the fixture, nothing changing:
-// the process CPU time (user + system, every thread) over 60 seconds of the
-// application with its window open on the X display, against the same five
-// profiles watched by a bare application model under a QCoreApplication.
-// Then the CPU time of the window while one profile works (its server check
-// waits on a server that never answers, so its status symbol turns), as a
-// share of one core, beside the same model without a window.
+// the process CPU time (user + system, every thread) of the application
+// with its window open on the X display, against the same five profiles
+// watched by a bare application model under a QCoreApplication, in
+// alternating samples of 15 seconds (the bare model first in one round, the
+// window in the next). Then the CPU time of the window while one profile
+// works (its server check waits on a server that never answers, so its
+// status symbol turns), as a share of one core, beside the same model
+// without a window, alternating likewise.
 //
-// Each run is a child process of this program ("--run MODE STORE"), so the
-// figures are the whole process's and nothing of the set-up counts.
+// Each sample is a child process of this program ("--run MODE STORE
+// SECONDS"), so the figures are the whole process's and nothing of the
+// set-up counts.
 
 #include "BenchFixture.h"
 #include "BenchSupport.h"
@@ -42,8 +45,10 @@ namespace {
 
 constexpr int kProfiles = 5;
 constexpr int kFiles = 10000;
-constexpr int kIdleSeconds = 60;
-constexpr int kWorkingSeconds = 20;
+constexpr int kIdleRounds = 4;
+constexpr int kIdleSeconds = 15;
+constexpr int kWorkingRounds = 2;
+constexpr int kWorkingSeconds = 10;
 
 double processCpu()
 {
@@ -87,7 +92,7 @@ struct SilentServer {
     }
 };
 
-int runChild(const QString &mode, const QString &storeFolder)
+int runChild(const QString &mode, const QString &storeFolder, int seconds)
 {
     const bool window = mode.startsWith(QLatin1String("window"));
     const bool working = mode.endsWith(QLatin1String("working"));
@@ -121,7 +126,6 @@ int runChild(const QString &mode, const QString &storeFolder)
     if (!working)
         spin(3000); // the first passes after the check
 
-    const int seconds = working ? kWorkingSeconds : kIdleSeconds;
     const double before = processCpu();
     spin(seconds * 1000);
     const double cpu = processCpu() - before;
@@ -162,14 +166,16 @@ void writeStore(const QString &folder, const QList<Profile> &profiles)
     StateStore(folder).save(state);
 }
 
-double measure(const QString &mode, const QString &store, bool display)
+double measure(const QString &mode, const QString &store, int seconds)
 {
+    const bool display = mode.startsWith(QLatin1String("window"));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), display ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), mode, store});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--run"), mode, store, QString::number(seconds)});
     if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         throw std::runtime_error("the " + mode.toStdString() + " run failed");
     bool ok = false;
@@ -177,6 +183,38 @@ double measure(const QString &mode, const QString &store, bool display)
     if (!ok)
         throw std::runtime_error("the " + mode.toStdString() + " run printed no figure");
     return cpu;
+}
+
+void printSample(const char *side, double cpu, int seconds)
+{
+    std::printf("  %-16s %7.2f s CPU (%.1f %% of a core)\n", side, cpu, 100 * cpu / seconds);
+    std::fflush(stdout);
+}
+
+struct Sides {
+    double bare = 0;
+    double window = 0;
+};
+
+// The CPU time of both sides over rounds alternating samples, the bare
+// model first in the even rounds, the window in the odd ones; prints each
+// sample and the sums.
+Sides alternate(const QString &bareMode, const QString &windowMode, const QString &store, int rounds, int seconds)
+{
+    Sides sum;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf(" round %d\n", round + 1);
+        for (int side = 0; side < 2; ++side) {
+            const bool bareNow = (side == 0) == (round % 2 == 0);
+            const double cpu = measure(bareNow ? bareMode : windowMode, store, seconds);
+            printSample(bareNow ? "bare model" : "window open", cpu, seconds);
+            (bareNow ? sum.bare : sum.window) += cpu;
+        }
+    }
+    std::printf(" all rounds\n");
+    printSample("bare model", sum.bare, rounds * seconds);
+    printSample("window open", sum.window, rounds * seconds);
+    return sum;
 }
 
 int benchmark()
@@ -200,13 +238,13 @@ int benchmark()
     const QString idleStore = root.filePath(QStringLiteral("idle"));
     writeStore(idleStore, profiles);
 
-    std::printf("idle: %d profiles of %d files each, %d s\n", kProfiles, kFiles, kIdleSeconds);
+    std::printf("idle: %d profiles of %d files each, %d alternating samples of %d s per side\n", kProfiles, kFiles,
+                kIdleRounds, kIdleSeconds);
     std::fflush(stdout);
-    const double headless = measure(QStringLiteral("headless"), idleStore, false);
-    const double window = measure(QStringLiteral("window"), idleStore, true);
-    std::printf("  bare model       %7.2f s CPU (%.1f %% of a core)\n", headless, 100 * headless / kIdleSeconds);
-    std::printf("  window open      %7.2f s CPU (%.1f %% of a core)\n", window, 100 * window / kIdleSeconds);
-    std::printf("  ratio            %7.3fx (at most 1.1x)\n", window / headless);
+    const Sides idle = alternate(QStringLiteral("headless"), QStringLiteral("window"), idleStore, kIdleRounds,
+                                 kIdleSeconds);
+    const double ratio = idle.window / idle.bare;
+    std::printf("  ratio            %7.3fx (at most 1.1x: %s)\n", ratio, ratio <= 1.1 ? "met" : "NOT met");
 
     // One profile whose check waits on a server that never answers.
     SilentServer silent;
@@ -214,28 +252,27 @@ int benchmark()
     waiting.port = silent.server.serverPort();
     const QString workingStore = root.filePath(QStringLiteral("working"));
     writeStore(workingStore, {waiting});
-    std::printf("working: one profile checking the server, its symbol turning, %d s\n", kWorkingSeconds);
-    const double bareWorking = measure(QStringLiteral("headless-working"), workingStore, false);
-    const double windowWorking = measure(QStringLiteral("window-working"), workingStore, true);
-    std::printf("  bare model       %7.2f s CPU (%.1f %% of a core)\n", bareWorking,
-                100 * bareWorking / kWorkingSeconds);
-    std::printf("  window open      %7.2f s CPU (%.1f %% of a core)\n", windowWorking,
-                100 * windowWorking / kWorkingSeconds);
-    return window / headless <= 1.1 ? 0 : 1;
+    std::printf("working: one profile checking the server, its symbol turning, %d alternating samples of %d s per side\n",
+                kWorkingRounds, kWorkingSeconds);
+    std::fflush(stdout);
+    alternate(QStringLiteral("headless-working"), QStringLiteral("window-working"), workingStore, kWorkingRounds,
+              kWorkingSeconds);
+    return ratio <= 1.1 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "--run") == 0) {
         const QString mode = QString::fromLatin1(argv[2]);
+        const int seconds = std::atoi(argv[4]);
         if (mode.startsWith(QLatin1String("window"))) {
             QApplication application(argc, argv);
-            return runChild(mode, QFile::decodeName(argv[3]));
+            return runChild(mode, QFile::decodeName(argv[3]), seconds);
         }
         QCoreApplication application(argc, argv);
-        return runChild(mode, QFile::decodeName(argv[3]));
+        return runChild(mode, QFile::decodeName(argv[3]), seconds);
     }
     return bench::benchmarkMain(argc, argv, benchmark);
 }

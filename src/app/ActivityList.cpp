@@ -1,19 +1,22 @@
 #include "app/ActivityList.h"
 
+#include "app/ActivityListModel.h"
 #include "app/ActivityRowDelegate.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 
 namespace corvane {
 
-ActivityList::ActivityList(QWidget *parent) : QListView(parent)
+ActivityList::ActivityList(QWidget *parent) : QListView(parent), m_delegate(new ActivityRowDelegate(this))
 {
     setObjectName(QStringLiteral("activityList"));
-    setItemDelegate(new ActivityRowDelegate(this));
+    setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -31,31 +34,45 @@ void ActivityList::setModel(QAbstractItemModel *model)
     if (this->model())
         disconnect(this->model(), nullptr, this, nullptr);
     QListView::setModel(model);
+    m_delegate->forgetAll();
+    measureAll();
     if (!model)
         return;
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, this, &ActivityList::fitHeight);
-    connect(model, &QAbstractItemModel::modelReset, this, &ActivityList::fitHeight);
-    connect(model, &QAbstractItemModel::dataChanged, this, &ActivityList::fitHeight);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            m_contentHeight += m_delegate->rowHeight(this->model()->index(row, 0), m_width);
+        fitHeightSoon();
+    });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    const QModelIndex index = this->model()->index(row, 0);
+                    m_contentHeight -= m_delegate->rowHeight(index, m_width);
+                    m_delegate->forget(index.data(ActivityListModel::idRole).toUuid());
+                }
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ActivityList::fitHeightSoon);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_delegate->forgetAll(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        measureAll();
+        fitHeight();
+    });
     fitHeight();
 }
 
-int ActivityList::contentHeight(int width) const
+void ActivityList::measureAll()
 {
+    m_width = viewport()->width();
+    m_contentHeight = 0;
     if (!model())
-        return 0;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = QRect(0, 0, width, 0);
-    int height = 0;
+        return;
     for (int row = 0; row < model()->rowCount(); ++row)
-        height += itemDelegate()->sizeHint(option, model()->index(row, 0)).height();
-    return height;
+        m_contentHeight += m_delegate->rowHeight(model()->index(row, 0), m_width);
 }
 
 QSize ActivityList::sizeHint() const
 {
-    return {QListView::sizeHint().width(), contentHeight(viewport()->width())};
+    return {QListView::sizeHint().width(), m_contentHeight};
 }
 
 QSize ActivityList::minimumSizeHint() const
@@ -65,16 +82,35 @@ QSize ActivityList::minimumSizeHint() const
 
 void ActivityList::fitHeight()
 {
-    const int height = contentHeight(viewport()->width());
-    if (height != this->height())
-        setFixedHeight(height);
+    if (m_contentHeight != height())
+        setFixedHeight(m_contentHeight);
+}
+
+void ActivityList::fitHeightSoon()
+{
+    // A new log often drops a line at the end and adds one on top: the
+    // pane is laid out again once, for the sum of both, before it is painted
+    // (the repaint is posted at a lower priority).
+    if (m_fitPosted)
+        return;
+    m_fitPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPosted = false;
+            fitHeight();
+        },
+        Qt::QueuedConnection);
 }
 
 void ActivityList::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     // A new width wraps the texts anew; rows are laid out again by Adjust.
-    fitHeight();
+    if (viewport()->width() != m_width) {
+        measureAll();
+        fitHeight();
+    }
 }
 
 void ActivityList::copyCurrent() const
@@ -101,6 +137,63 @@ void ActivityList::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Copy"), this, &ActivityList::copyCurrent);
     menu.exec(event->globalPos());
+}
+
+QWidget *ActivityList::lineText() const
+{
+    return m_lineTextRow.isValid() ? indexWidget(m_lineTextRow) : nullptr;
+}
+
+void ActivityList::openLineText(const QModelIndex &index)
+{
+    if (index == m_lineTextRow)
+        return;
+    if (m_lineTextRow.isValid())
+        closePersistentEditor(m_lineTextRow);
+    m_lineTextRow = index;
+    openPersistentEditor(index);
+}
+
+void ActivityList::forwardToLineText(const QMouseEvent *event)
+{
+    QWidget *text = lineText();
+    if (!text)
+        return;
+    QMouseEvent forwarded(event->type(), text->mapFrom(viewport(), event->position()), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                          event->pointingDevice());
+    QCoreApplication::sendEvent(text, &forwarded);
+}
+
+void ActivityList::mousePressEvent(QMouseEvent *event)
+{
+    QListView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    openLineText(index);
+    const QWidget *text = lineText();
+    m_forwarding = text && text->geometry().contains(event->position().toPoint());
+    if (m_forwarding)
+        forwardToLineText(event);
+}
+
+void ActivityList::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_forwarding)
+        forwardToLineText(event);
+    else
+        QListView::mouseMoveEvent(event);
+}
+
+void ActivityList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_forwarding) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    m_forwarding = false;
+    forwardToLineText(event);
 }
 
 } // namespace corvane

@@ -17,13 +17,23 @@ QString ActivityListModel::timeOfDay(const QDateTime &date)
     return locale.toString(time, QLocale::ShortFormat);
 }
 
+QList<ActivityListModel::Row> ActivityListModel::rowsOf(const QList<Activity> &log, qsizetype first,
+                                                       qsizetype end)
+{
+    QList<Row> rows;
+    rows.reserve(end - first);
+    for (qsizetype i = first; i < end; ++i)
+        rows.append(Row(log.at(i)));
+    return rows;
+}
+
 void ActivityListModel::setLog(const QUuid &profile, const QList<Activity> &log)
 {
     // The rows kept are those from the old top line onwards, when it is
     // still in the log of the same profile; otherwise the rows are made anew.
     qsizetype kept = -1;
-    if (profile == m_profile && !m_log.isEmpty()) {
-        const QUuid top = m_log.first().id;
+    if (profile == m_profile && !m_rows.isEmpty()) {
+        const QUuid top = m_rows.first().line.id;
         for (qsizetype i = 0; i < log.size(); ++i) {
             if (log.at(i).id == top) {
                 kept = i;
@@ -34,51 +44,53 @@ void ActivityListModel::setLog(const QUuid &profile, const QList<Activity> &log)
     if (kept < 0) {
         beginResetModel();
         m_profile = profile;
-        m_log = log;
+        m_rows = rowsOf(log, 0, log.size());
         endResetModel();
         return;
     }
     // Lines that fell off the end.
-    const qsizetype keep = std::min<qsizetype>(m_log.size(), log.size() - kept);
-    if (keep < m_log.size()) {
-        beginRemoveRows({}, int(keep), int(m_log.size() - 1));
-        m_log = m_log.mid(0, keep);
+    const qsizetype keep = std::min<qsizetype>(m_rows.size(), log.size() - kept);
+    if (keep < m_rows.size()) {
+        beginRemoveRows({}, int(keep), int(m_rows.size() - 1));
+        m_rows.remove(keep, m_rows.size() - keep);
         endRemoveRows();
     }
     // Lines added on top.
     if (kept > 0) {
         beginInsertRows({}, 0, int(kept - 1));
-        m_log = log.mid(0, kept + keep);
+        // Prepending into the room a list keeps before its first item.
+        for (qsizetype i = kept - 1; i >= 0; --i)
+            m_rows.prepend(Row(log.at(i)));
         endInsertRows();
     }
     // Lines at the end not listed yet.
     if (log.size() > kept + keep) {
         beginInsertRows({}, int(kept + keep), int(log.size() - 1));
-        m_log = log;
+        m_rows.append(rowsOf(log, kept + keep, log.size()));
         endInsertRows();
     }
-    m_log = log;
 }
 
 int ActivityListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_log.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant ActivityListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_log.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const Activity &line = m_log.at(index.row());
+    const Row &row = m_rows.at(index.row());
+    const Activity &line = row.line;
     switch (role) {
     case Qt::DisplayRole:
         return line.text;
     case Qt::AccessibleTextRole:
-        return line.text + QStringLiteral(", ") + timeOfDay(line.date);
+        return line.text + QStringLiteral(", ") + row.time;
     case idRole:
         return line.id;
     case timeRole:
-        return timeOfDay(line.date);
+        return row.time;
     case symbolRole:
         return ActivityCard::mark(line).symbol;
     case colorRole:

@@ -11,7 +11,8 @@ namespace corvane {
 // One profile's activity log as rows, newest first, for the activity card's
 // list. A new log of the same profile changes the rows in place: lines added
 // on top are inserted, lines that fell off the end are removed, the rest stay
-// the same rows; another profile's log resets the model.
+// the same rows; another profile's log resets the model. A row's time of day
+// is written once, when its line is listed.
 //
 // Roles: Qt::DisplayRole the line's text, Qt::AccessibleTextRole the text
 // with its time, and those below.
@@ -38,8 +39,18 @@ public:
     static QString timeOfDay(const QDateTime &date);
 
 private:
+    struct Row {
+        explicit Row(const Activity &line) : line(line), time(timeOfDay(line.date)) {}
+
+        Activity line;
+        QString time;
+    };
+
+    // Rows for log[first, end).
+    static QList<Row> rowsOf(const QList<Activity> &log, qsizetype first, qsizetype end);
+
     QUuid m_profile;
-    QList<Activity> m_log;
+    QList<Row> m_rows;
 };
 
 } // namespace corvane

@@ -484,6 +484,109 @@ private Q_SLOTS:
         QCOMPARE(card->rowIds().first(), model->status(profile.id).activity.first().id);
         QCOMPARE(card->rowIds().last(), model->status(profile.id).activity.last().id);
         QVERIFY(!firstRow.isValid());
+        // The long line has fallen off the end: the list lost its height too.
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(149, 0)).bottom() + 1);
+        QCOMPARE(list->height(), 150 * list->visualRect(rows.index(0, 0)).height());
+        model->shutdown();
+    }
+
+    void aLineKeepsTheTimeItWasShownWith()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
+        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        events(WorkerEvent::activity(QStringLiteral("Watching started."), false));
+        const QAbstractItemModel &rows = pane.window.detail()->activityCard()->rows();
+        const QString shown = rows.index(0, 0).data(ActivityListModel::timeRole).toString();
+        QCOMPARE(shown, ActivityListModel::timeOfDay(model->status(profile.id).activity.first().date));
+
+        // A locale whose times read otherwise (a 12-hour clock) applies to
+        // the lines logged from then on only.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        events(WorkerEvent::activity(QStringLiteral("Watching paused."), false));
+        const QString later = ActivityListModel::timeOfDay(model->status(profile.id).activity.first().date);
+        QVERIFY(later != shown);
+        QCOMPARE(rows.index(0, 0).data(ActivityListModel::timeRole).toString(), later);
+        QCOMPARE(rows.index(1, 0).data(ActivityListModel::timeRole).toString(), shown);
+        QCOMPARE(rows.index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Watching started., ") + shown);
+        model->shutdown();
+    }
+
+    void aClickedLineCanBeSelectedAndCopied()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        auto model = modelWith(folder, {profile});
+        Pane pane(*model);
+        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
+        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        const QString first = QStringLiteral("Uploaded site/index.html");
+        const QString second = QStringLiteral("curl: (7) Failed to connect to the server");
+        events(WorkerEvent::activity(first, false));
+        events(WorkerEvent::activity(second, true));
+        ActivityList *list = pane.window.detail()->activityCard()->list();
+        const QAbstractItemModel &rows = pane.window.detail()->activityCard()->rows();
+        QTRY_COMPARE(list->height(), list->visualRect(rows.index(1, 0)).bottom() + 1);
+        const auto textOf = [&] { return qobject_cast<QLabel *>(list->lineText()); };
+        QVERIFY(!textOf());
+
+        // A click on the row's time opens its text, selectable, where the
+        // row showed it; a drag over it then selects part of it.
+        const QRect firstRow = list->visualRect(rows.index(1, 0));
+        const auto look = [&] {
+            return list->viewport()->grab(firstRow).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage painted = look();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(firstRow.right() - 5, firstRow.top() + 15));
+        QLabel *text = textOf();
+        QVERIFY(text);
+        // The row looks as it did: the label draws the text the row no
+        // longer paints, in the same place.
+        QCOMPARE(look(), painted);
+        QCOMPARE(text->objectName(), QStringLiteral("activityLineText"));
+        QCOMPARE(text->text(), first);
+        QVERIFY(text->isVisible());
+        QVERIFY(firstRow.contains(text->geometry()));
+        QVERIFY(text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        const QFontMetrics metrics(text->font());
+        const int middle = text->height() / 2;
+        QTest::mousePress(text, Qt::LeftButton, {}, QPoint(0, middle));
+        QTest::mouseMove(text, QPoint(metrics.horizontalAdvance(QStringLiteral("Uploaded")), middle));
+        QTest::mouseRelease(text, Qt::LeftButton, {},
+                            QPoint(metrics.horizontalAdvance(QStringLiteral("Uploaded")), middle));
+        QCOMPARE(text->selectedText(), QStringLiteral("Uploaded"));
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Uploaded"));
+        // Select all takes the whole line.
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), first);
+
+        // A press on another row's text opens it there and selects as the
+        // mouse drags on, in one gesture; the first row gives its text up.
+        const QRect secondRow = list->visualRect(rows.index(0, 0));
+        const int textLeft = text->geometry().left();
+        const int y = secondRow.top() + 11 + middle;
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(textLeft, y));
+        const QPoint end(textLeft + metrics.horizontalAdvance(QStringLiteral("curl: (7)")), y);
+        QTest::mouseMove(list->viewport(), end);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, end);
+        QLabel *moved = textOf();
+        QVERIFY(moved);
+        QCOMPARE(moved->text(), second);
+        QTRY_COMPARE(list->findChildren<QLabel *>(QStringLiteral("activityLineText")).size(), 1);
+        QCOMPARE(moved->selectedText(), QStringLiteral("curl: (7)"));
+        QTest::keyClick(moved, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("curl: (7)"));
+
+        // A line logged on top moves the row down, and its text with it.
+        events(WorkerEvent::activity(QStringLiteral("Watching paused."), false));
+        QTRY_VERIFY(list->visualRect(rows.index(1, 0)).contains(moved->geometry()));
+        QCOMPARE(moved->text(), second);
         model->shutdown();
     }
 
