@@ -15,6 +15,7 @@
 
 #include "BenchFixture.h"
 #include "BenchSupport.h"
+#include "WatchedSites.h"
 
 #include "app/ActivityCard.h"
 #include "app/Application.h"
@@ -26,10 +27,8 @@
 #include "model/StateStore.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -63,19 +62,6 @@ double threadCpu()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-bool spinUntil(int seconds, const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 // --- The child: one sample ---------------------------------------------------
 
 int runChild(const QString &mode, const QString &storeFolder)
@@ -97,13 +83,13 @@ int runChild(const QString &mode, const QString &storeFolder)
     AppModel &model = application ? application->model() : *bare;
     const Profile profile = model.profiles().first();
 
-    if (!spinUntil(90, [&] { return model.status(profile.id).title == QLatin1String("Watching"); })) {
+    if (!bench::spinUntil(90, [&] { return model.status(profile.id).title == QLatin1String("Watching"); })) {
         std::fputs("bench_burst: the profile did not reach \"Watching\"\n", stderr);
         return 1;
     }
     if (application) {
         const QWidget *list = application->window().detail()->activityCard()->list();
-        if (!spinUntil(10, [&] { return list->isVisible() && !list->visibleRegion().isEmpty(); })) {
+        if (!bench::spinUntil(10, [&] { return list->isVisible() && !list->visibleRegion().isEmpty(); })) {
             std::fputs("bench_burst: the activity card is not on screen\n", stderr);
             return 1;
         }
@@ -115,7 +101,7 @@ int runChild(const QString &mode, const QString &storeFolder)
     for (int i = 0; i < kBurst; ++i)
         bench::writeFile(profile.localFolder + QLatin1Char('/') + fileName("burst", i),
                          "<p>burst " + QByteArray::number(i) + "</p>\n");
-    if (!spinUntil(900, [&] { return model.status(profile.id).uploaded >= kBurst; })) {
+    if (!bench::spinUntil(900, [&] { return model.status(profile.id).uploaded >= kBurst; })) {
         std::fputs("bench_burst: the burst was not uploaded in 15 minutes\n", stderr);
         return 1;
     }

@@ -12,18 +12,15 @@
 
 #include "BenchFixture.h"
 #include "BenchSupport.h"
+#include "WatchedSites.h"
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "engine/AppModel.h"
 #include "model/SavedState.h"
-#include "model/Scan.h"
 #include "model/StateStore.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,24 +44,6 @@ constexpr int kSettleMs = 4000;
 constexpr int kSampleMs = 6000;
 constexpr double kTargetKiB = 0.35;
 
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool spinUntil(int seconds, const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        spin(50);
-    }
-    return true;
-}
-
 // --- The child: one measured run -------------------------------------------
 
 // The identifiers of the store's profiles come on the command line: the
@@ -80,11 +59,11 @@ int runChild(const QString &storeFolder, const QStringList &ids)
     Application application(false, store, passwords, AppModel::Loading::onRequest);
     application.show();
     AppModel &model = application.model();
-    if (!spinUntil(60, [&] { return model.loaded(); }) || model.alert()) {
+    if (!bench::spinUntil(60, [&] { return model.loaded(); }) || model.alert()) {
         std::fprintf(stderr, "bench_memory: %s\n", model.alert() ? qPrintable(*model.alert()) : "never loaded");
         return 1;
     }
-    const bool watching = spinUntil(180, [&] {
+    const bool watching = bench::spinUntil(180, [&] {
         for (const Profile &profile : model.profiles()) {
             if (model.status(profile.id).title != QLatin1String("Watching"))
                 return false;
@@ -99,10 +78,10 @@ int runChild(const QString &storeFolder, const QStringList &ids)
         }
         return 1;
     }
-    spin(kSettleMs);
+    bench::spin(kSettleMs);
     long highest = bench::residentKiB();
     for (int elapsed = 0; elapsed < kSampleMs; elapsed += 100) {
-        spin(100);
+        bench::spin(100);
         highest = std::max(highest, bench::residentKiB());
     }
     const struct mallinfo2 heap = ::mallinfo2();
@@ -113,29 +92,6 @@ int runChild(const QString &storeFolder, const QStringList &ids)
 }
 
 // --- The parent: set-up and figures ------------------------------------------
-
-void writeFiles(const QString &root, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const QString folder = root + QStringLiteral("/part%1").arg(i / 100, 4, 10, QLatin1Char('0'));
-        if (i % 100 == 0)
-            QDir().mkpath(folder);
-        bench::writeFile(folder + QStringLiteral("/page-%1.html").arg(i), "<p>page " + QByteArray::number(i) + "</p>\n");
-    }
-}
-
-// A store of enabled profiles whose baselines match their folders, so that
-// their workers find nothing to upload.
-void writeStore(const QString &folder, const QList<Profile> &profiles)
-{
-    SavedState state;
-    for (Profile profile : profiles) {
-        profile.enabled = true;
-        state.profiles.append(profile);
-        state.baselines.insert(uuidText(profile.id), scan(profile));
-    }
-    StateStore(folder).save(state);
-}
 
 struct Figures {
     long resident = 0; // KiB
@@ -179,7 +135,7 @@ int benchmark()
     QTemporaryDir root;
     const auto profileOf = [&](const QString &name, int files) {
         const QString local = root.filePath(name);
-        writeFiles(local, files);
+        bench::writeSiteFiles(local, files);
         Profile profile = fixture->profile(QStringLiteral("/site/empty"), local);
         profile.name = name;
         return profile;
@@ -195,7 +151,7 @@ int benchmark()
                                  {"1 x 100,000 files", 1, 100'000, root.filePath(QStringLiteral("store-large"))}};
     const QList<QList<Profile>> stored{{}, {small[0]}, small, {large}};
     for (size_t i = 0; i < setups.size(); ++i) {
-        writeStore(setups[i].store, stored[i]);
+        bench::writeWatchedStore(setups[i].store, stored[i]);
         for (const Profile &profile : stored[i])
             setups[i].ids.append(uuidText(profile.id));
     }

@@ -15,17 +15,14 @@
 
 #include "BenchFixture.h"
 #include "BenchSupport.h"
+#include "WatchedSites.h"
 
 #include "app/Application.h"
 #include "engine/AppModel.h"
 #include "model/SavedState.h"
-#include "model/Scan.h"
 #include "model/StateStore.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -56,24 +53,6 @@ double processCpu()
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool spinUntil(int seconds, const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        spin(50);
-    }
-    return true;
 }
 
 // --- The child: one measured run -------------------------------------------
@@ -112,7 +91,7 @@ int runChild(const QString &mode, const QString &storeFolder, int seconds)
     AppModel &model = application ? application->model() : *bare;
 
     const QString settled = working ? QStringLiteral("Checking server") : QStringLiteral("Watching");
-    const bool ready = spinUntil(90, [&] {
+    const bool ready = bench::spinUntil(90, [&] {
         for (const Profile &profile : model.profiles()) {
             if (model.status(profile.id).title != settled)
                 return false;
@@ -124,10 +103,10 @@ int runChild(const QString &mode, const QString &storeFolder, int seconds)
         return 1;
     }
     if (!working)
-        spin(3000); // the first passes after the check
+        bench::spin(3000); // the first passes after the check
 
     const double before = processCpu();
-    spin(seconds * 1000);
+    bench::spin(seconds * 1000);
     const double cpu = processCpu() - before;
     for (const Profile &profile : model.profiles()) {
         if (model.status(profile.id).title != settled) {
@@ -142,29 +121,6 @@ int runChild(const QString &mode, const QString &storeFolder, int seconds)
 }
 
 // --- The parent: set-up and figures ------------------------------------------
-
-void writeFiles(const QString &root)
-{
-    for (int i = 0; i < kFiles; ++i) {
-        const QString folder = root + QStringLiteral("/part%1").arg(i / 100, 3, 10, QLatin1Char('0'));
-        if (i % 100 == 0)
-            QDir().mkpath(folder);
-        bench::writeFile(folder + QStringLiteral("/page-%1.html").arg(i), "<p>page " + QByteArray::number(i) + "</p>\n");
-    }
-}
-
-// A store of enabled profiles whose baselines match their folders, so that
-// their workers find nothing to upload.
-void writeStore(const QString &folder, const QList<Profile> &profiles)
-{
-    SavedState state;
-    for (Profile profile : profiles) {
-        profile.enabled = true;
-        state.profiles.append(profile);
-        state.baselines.insert(uuidText(profile.id), scan(profile));
-    }
-    StateStore(folder).save(state);
-}
 
 double measure(const QString &mode, const QString &store, int seconds)
 {
@@ -230,13 +186,13 @@ int benchmark()
     QList<Profile> profiles;
     for (int i = 0; i < kProfiles; ++i) {
         const QString local = root.filePath(QStringLiteral("site%1").arg(i));
-        writeFiles(local);
+        bench::writeSiteFiles(local, kFiles);
         Profile profile = fixture->profile(QStringLiteral("/site/empty"), local);
         profile.name = QStringLiteral("Site %1").arg(i + 1);
         profiles.append(profile);
     }
     const QString idleStore = root.filePath(QStringLiteral("idle"));
-    writeStore(idleStore, profiles);
+    bench::writeWatchedStore(idleStore, profiles);
 
     std::printf("idle: %d profiles of %d files each, %d alternating samples of %d s per side\n", kProfiles, kFiles,
                 kIdleRounds, kIdleSeconds);
@@ -251,7 +207,7 @@ int benchmark()
     Profile waiting = fixture->profile(QStringLiteral("/site"), root.filePath(QStringLiteral("site0")));
     waiting.port = silent.server.serverPort();
     const QString workingStore = root.filePath(QStringLiteral("working"));
-    writeStore(workingStore, {waiting});
+    bench::writeWatchedStore(workingStore, {waiting});
     std::printf("working: one profile checking the server, its symbol turning, %d alternating samples of %d s per side\n",
                 kWorkingRounds, kWorkingSeconds);
     std::fflush(stdout);

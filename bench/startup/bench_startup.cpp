@@ -12,6 +12,7 @@
 
 #include "BenchFixture.h"
 #include "BenchSupport.h"
+#include "WatchedSites.h"
 #include "FrameClock.h"
 
 #include "app/Application.h"
@@ -21,11 +22,9 @@
 #include "engine/AppModel.h"
 #include "kit/FirstFrame.h"
 #include "model/SavedState.h"
-#include "model/Scan.h"
 #include "model/StateStore.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -108,29 +107,6 @@ int runChild(int argc, char *argv[], const QString &dataFolder, const QStringLis
 
 // --- The parent: set-up and figures ------------------------------------------
 
-void writeFiles(const QString &root)
-{
-    for (int i = 0; i < kFiles; ++i) {
-        const QString folder = root + QStringLiteral("/part%1").arg(i / 100, 3, 10, QLatin1Char('0'));
-        if (i % 100 == 0)
-            QDir().mkpath(folder);
-        bench::writeFile(folder + QStringLiteral("/page-%1.html").arg(i), "<p>page " + QByteArray::number(i) + "</p>\n");
-    }
-}
-
-// A data folder holding enabled profiles whose baselines match their
-// folders, as a relaunch finds it.
-void writeStore(const QString &folder, const QList<Profile> &profiles)
-{
-    SavedState state;
-    for (Profile profile : profiles) {
-        profile.enabled = true;
-        state.profiles.append(profile);
-        state.baselines.insert(uuidText(profile.id), scan(profile));
-    }
-    StateStore(folder).save(state);
-}
-
 struct Launch {
     double frame = 0;    // seconds to the first frame
     double statuses = 0; // seconds until every status is on screen (the application only)
@@ -182,7 +158,7 @@ int benchmark()
     QList<Profile> profiles;
     for (int i = 0; i < 5; ++i) {
         const QString local = root.filePath(QStringLiteral("site%1").arg(i));
-        writeFiles(local);
+        bench::writeSiteFiles(local, kFiles);
         Profile profile = fixture->profile(QStringLiteral("/site/empty"), local);
         profile.name = QStringLiteral("Site %1").arg(i + 1);
         profiles.append(profile);
@@ -195,7 +171,7 @@ int benchmark()
     bool within = true;
     for (const int count : kProfileCounts) {
         const QString data = root.filePath(QStringLiteral("data%1").arg(count));
-        writeStore(data, profiles.mid(0, count));
+        bench::writeWatchedStore(data, profiles.mid(0, count));
         QStringList arguments{QStringLiteral("--run"), data};
         for (const Profile &profile : profiles.mid(0, count))
             arguments.append(uuidText(profile.id));
