@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorOpening.h"
 #include "model/Profile.h"
 
 #include <QMainWindow>
@@ -67,7 +68,7 @@ public:
     QToolBar *profileToolBar() const { return m_toolBar; }
 
 Q_SIGNALS:
-    void editorRequested(std::optional<Profile> editing, bool editSyncContents);
+    void editorRequested(std::optional<Profile> editing, editor::EditorOpening opening);
     void removeRequested(QUuid id);
     void closed();
 
@@ -77,7 +78,7 @@ protected:
 private:
     void buildMenu();
     QWidget *buildDetailColumn();
-    void openEditor(std::optional<Profile> editing, bool syncContents);
+    void openEditor(std::optional<Profile> editing, editor::EditorOpening opening);
     void editContents(QUuid id);
     void showDetail();
 

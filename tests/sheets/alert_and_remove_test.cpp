@@ -142,7 +142,8 @@ private Q_SLOTS:
         QTRY_VERIFY(box && box->isVisible());
         model.setSelection(kept.id);
         QTest::mouseClick(child<QPushButton>(box, "removeProfile"), Qt::LeftButton);
-        QVERIFY(!model.profile(removed.id));
+        // The keyring item goes first, on a background task.
+        QTRY_VERIFY(!model.profile(removed.id));
         QVERIFY(model.profile(kept.id));
         QVERIFY(!inKeyring(removed.id));
         QVERIFY(inKeyring(kept.id));
