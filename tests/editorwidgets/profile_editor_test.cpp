@@ -4,6 +4,8 @@
 // opens and saving through the model.
 
 #include "EditorTestSupport.h"
+#include "KeyringGate.h"
+#include "PaintWatch.h"
 
 #include "editor/EditorSession.h"
 #include "editor/RemoteBrowserModel.h"
@@ -13,6 +15,7 @@
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
+#include "model/PasswordStore.h"
 #include "model/SavedState.h"
 #include "model/StateStore.h"
 
@@ -250,6 +253,47 @@ private Q_SLOTS:
         QVERIFY(!open.status().isEmpty());
         QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
         QVERIFY(open.button("editorSave")->isEnabled());
+    }
+
+    void theWindowGoesOnPaintingWhileTheKeyringIsBusy()
+    {
+        // The password in the keyring, not yet in the session.
+        Profile stored = storedProfile();
+        m_model->save(stored, QStringLiteral("in the keyring"), Baseline{});
+        m_model->shutdown();
+        m_model = std::make_unique<AppModel>(false, StateStore(storeFolder()));
+        stored = *m_model->profile(stored.id);
+
+        std::optional<OpenEditor> open;
+        {
+            // The read waits at the gate, as for an unlock prompt; meanwhile
+            // the window paints and its test and save wait.
+            test::KeyringGate reading(test::KeyringGate::Mode::hold);
+            open.emplace(*m_model, stored, stored);
+            QTRY_VERIFY(reading.holding());
+            QVERIFY(open->editor->isVisible());
+            QVERIFY(!open->button("editorSave")->isEnabled());
+            QVERIFY(!open->button("editorTest")->isEnabled());
+            QVERIFY(test::paintsAgain(open->editor));
+            reading.open();
+            QTRY_COMPARE(open->field("editorPassword")->text(), QStringLiteral("in the keyring"));
+            QVERIFY(open->button("editorSave")->isEnabled());
+        }
+        {
+            // A changed password is written at the gate while "Saving…" shows.
+            test::KeyringGate writing(test::KeyringGate::Mode::hold);
+            open->field("editorPassword")->setText(QStringLiteral("changed"));
+            open->click("editorSave");
+            QTRY_VERIFY(writing.holding());
+            QCOMPARE(open->button("editorSave")->text(), QStringLiteral("Saving…"));
+            QVERIFY(!open->button("editorCancel")->isEnabled());
+            QVERIFY(test::paintsAgain(open->editor));
+            QVERIFY(open->editor->isVisible());
+            writing.open();
+            QTRY_VERIFY(!open->editor->isVisible());
+        }
+        QCOMPARE(open->editor->result(), int(QDialog::Accepted));
+        QCOMPARE(PasswordStore::read(stored.id), QStringLiteral("changed"));
     }
 
     void theReactionsOfTheFields_data()
