@@ -254,7 +254,8 @@ private Q_SLOTS:
                     && confirmation->isVisible());
         click(child<QAbstractButton>(confirmation, "removeProfile"));
 
-        QVERIFY(m_app->model().profiles().isEmpty());
+        // The keyring item goes first, on a background task.
+        QTRY_VERIFY(m_app->model().profiles().isEmpty());
         QVERIFY(!window().removing());
         QVERIFY(!inKeyring(m_id));
         QVERIFY(!m_app->model().alert());
