@@ -60,7 +60,7 @@ bool shootPicker(AppModel &model, QWidget *window, const Profile &profile, bool 
                  const QString &name)
 {
     QDir().mkpath(environment("FTP_FIXTURE_SITE") + QStringLiteral("/private"));
-    ProfileEditor editor(model, profile, profile, false, window);
+    ProfileEditor editor(model, profile, profile, editor::EditorOpening::form, window);
     editor.open();
     screens::settle();
     if (syncMode)
@@ -127,13 +127,13 @@ int main(int argc, char *argv[])
     {
         Profile draft;
         draft.transport = TransferProtocol::ftp;
-        ProfileEditor editor(model, draft, std::nullopt, false, window);
+        ProfileEditor editor(model, draft, std::nullopt, editor::EditorOpening::form, window);
         editor.open();
         ok = screens::shoot(editor, folder, QStringLiteral("editor-new-ftp")) && ok;
         editor.reject();
     }
     {
-        ProfileEditor editor(model, stored, stored, false, window);
+        ProfileEditor editor(model, stored, stored, editor::EditorOpening::form, window);
         editor.open();
         ok = screens::shoot(editor, folder, QStringLiteral("editor-stored-ftps")) && ok;
         editor.reject();
@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
     ok = shootPicker(model, window, fixture, false, folder, QStringLiteral("picker-download")) && ok;
     {
         // After a good connection test: the green status line.
-        ProfileEditor editor(model, fixture, fixture, false, window);
+        ProfileEditor editor(model, fixture, fixture, editor::EditorOpening::form, window);
         editor.open();
         bool tested = false;
         QObject::connect(&editor, &ProfileEditor::testFinished, [&] { tested = true; });

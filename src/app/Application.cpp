@@ -36,10 +36,7 @@ Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid,
 void Application::wire()
 {
     // The window asks; the presenter shows and reports back.
-    QObject::connect(&m_window, &MainWindow::editorRequested, &m_sheets,
-                     [this](const std::optional<Profile> &editing, bool editSyncContents) {
-                         m_sheets.openEditor(editing, editSyncContents);
-                     });
+    QObject::connect(&m_window, &MainWindow::editorRequested, &m_sheets, &SheetPresenter::openEditor);
     QObject::connect(&m_sheets, &SheetPresenter::editorShownChanged, &m_window, &MainWindow::setEditorShown);
     QObject::connect(&m_window, &MainWindow::removeRequested, &m_sheets, &SheetPresenter::confirmRemove);
     QObject::connect(&m_sheets, &SheetPresenter::removeConfirmationClosed, &m_window,

@@ -196,7 +196,7 @@ QWidget *MainWindow::profilePage()
     connect(edit, &QAction::triggered, this, [this] {
         const std::optional<Profile> profile = m_model.profile(m_model.selection());
         if (profile)
-            openEditor(profile, false);
+            openEditor(profile, editor::EditorOpening::form);
     });
     connect(remove, &QAction::triggered, this, [this] {
         const std::optional<QUuid> selection = m_model.selection();
@@ -227,15 +227,15 @@ void MainWindow::setRemoving(bool removing)
 
 void MainWindow::newProfile()
 {
-    openEditor(std::nullopt, false);
+    openEditor(std::nullopt, editor::EditorOpening::form);
 }
 
-void MainWindow::openEditor(std::optional<Profile> editing, bool syncContents)
+void MainWindow::openEditor(std::optional<Profile> editing, editor::EditorOpening opening)
 {
-    m_editSyncContents = syncContents;
+    m_editSyncContents = opening == editor::EditorOpening::syncContentsPicker;
     m_editing = std::move(editing);
     m_showingEditor = true;
-    Q_EMIT editorRequested(m_editing, m_editSyncContents);
+    Q_EMIT editorRequested(m_editing, opening);
 }
 
 void MainWindow::editContents(QUuid id)
@@ -249,7 +249,7 @@ void MainWindow::editContents(QUuid id)
     m_editing = profile;
     m_editSyncContents = true;
     m_showingEditor = true;
-    Q_EMIT editorRequested(m_editing, m_editSyncContents);
+    Q_EMIT editorRequested(m_editing, editor::EditorOpening::syncContentsPicker);
 }
 
 void MainWindow::showAndRaise()

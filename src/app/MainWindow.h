@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorOpening.h"
 #include "model/Profile.h"
 
 #include <QMainWindow>
@@ -73,7 +74,7 @@ public:
     void setClosingKeepsRunning(bool keepsRunning);
 
 Q_SIGNALS:
-    void editorRequested(std::optional<Profile> editing, bool editSyncContents);
+    void editorRequested(std::optional<Profile> editing, editor::EditorOpening opening);
     void removeRequested(QUuid id);
     void closed();
 
@@ -85,7 +86,7 @@ private:
     QWidget *buildDetailColumn();
     EmptyState *emptyPage();
     QWidget *profilePage();
-    void openEditor(std::optional<Profile> editing, bool syncContents);
+    void openEditor(std::optional<Profile> editing, editor::EditorOpening opening);
     void editContents(QUuid id);
     void showDetail();
 

@@ -4,6 +4,7 @@
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "engine/AppModel.h"
+#include "engine/BackgroundKeyring.h"
 #include "kit/Icons.h"
 #include "kit/TextStyle.h"
 #include "model/Errors.h"
@@ -49,6 +50,16 @@ void arrangeConfirmationText(QMessageBox *box)
     if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         message->setTextFormat(Qt::PlainText);
         message->setMinimumWidth(380);
+    }
+}
+
+// The model's step of a removal; its failure becomes the alert.
+void removeFrom(AppModel &model, QUuid id, AppModel::KeyringStep keyring)
+{
+    try {
+        model.remove(id, keyring);
+    } catch (const std::exception &error) {
+        model.setAlert(localizedDescription(error));
     }
 }
 
@@ -183,11 +194,11 @@ void SheetPresenter::updateAlert()
     present(m_alert);
 }
 
-void SheetPresenter::openEditor(const std::optional<Profile> &editing, bool editSyncContents)
+void SheetPresenter::openEditor(const std::optional<Profile> &editing, editor::EditorOpening opening)
 {
     // By value: the maker may run later, once the saved profiles are loaded.
-    presentEditor([this, editing, editSyncContents](QWidget *window) -> QDialog * {
-        return new ProfileEditor(m_model, editing.value_or(Profile()), editing, editSyncContents, window);
+    presentEditor([this, editing, opening](QWidget *window) -> QDialog * {
+        return new ProfileEditor(m_model, editing.value_or(Profile()), editing, opening, window);
     });
 }
 
@@ -264,11 +275,20 @@ void SheetPresenter::removeConfirmed(QUuid id)
 {
     if (!m_model.profile(id))
         return;
-    try {
-        m_model.remove(id);
-    } catch (const std::exception &error) {
-        m_model.setAlert(localizedDescription(error));
+    if (!m_model.removeDeletesKeyring()) {
+        removeFrom(m_model, id, AppModel::KeyringStep::here);
+        return;
     }
+    // An unlock prompt of the keyring may stand meanwhile; the window goes
+    // on painting and answering.
+    m_window.setCursor(Qt::BusyCursor);
+    BackgroundKeyring::remove(id, this, [this, id](const std::optional<QString> &error) {
+        m_window.unsetCursor();
+        if (error)
+            m_model.setAlert(*error);
+        else if (m_model.profile(id))
+            removeFrom(m_model, id, AppModel::KeyringStep::doneByCaller);
+    });
 }
 
 } // namespace corvane

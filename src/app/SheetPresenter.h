@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorOpening.h"
 #include "model/Profile.h"
 
 #include <QObject>
@@ -44,9 +45,8 @@ public:
     ~SheetPresenter() override;
 
     // The profile editor as the editor sheet: on editing, or on a new
-    // profile when there is none; with editSyncContents its sync-contents
-    // picker opens at once.
-    void openEditor(const std::optional<Profile> &editing, bool editSyncContents);
+    // profile when there is none, opening as asked.
+    void openEditor(const std::optional<Profile> &editing, editor::EditorOpening opening);
     // Shows the editor the maker builds, as a window-modal sheet that
     // closes itself. While one is shown, another request only brings it to
     // the front. Asked for before the saved profiles are loaded, it shows
@@ -56,7 +56,10 @@ public:
     bool editorShown() const { return m_editorShown; }
 
     // Asks whether to remove this profile; "Remove profile" removes exactly
-    // it, whatever is selected by then.
+    // it, whatever is selected by then. Its keyring item is deleted first,
+    // on a background task, with the busy cursor over the window meanwhile;
+    // the model then forgets the profile. Either step's failure becomes the
+    // alert (a keyring failure keeps the profile).
     void confirmRemove(QUuid id);
 
     // The presentations on screen, for tests and screenshots.

@@ -220,16 +220,29 @@ std::optional<QString> AppModel::passwordOrAlert(const QUuid &id)
 
 QString AppModel::password(const QUuid &id)
 {
-    const auto known = m_passwords.constFind(id);
-    if (known != m_passwords.cend())
+    if (const std::optional<QString> known = sessionPassword(id))
         return *known;
     // A demo model never asks the keyring: its sample has no password
     // there, and asking could raise an unlock prompt.
     if (m_demo)
         return QString();
-    const QString secret = PasswordStore::read(id);
-    m_passwords.insert(id, secret);
-    return secret;
+    return keepReadPassword(id, PasswordStore::read(id));
+}
+
+std::optional<QString> AppModel::sessionPassword(const QUuid &id) const
+{
+    const auto known = m_passwords.constFind(id);
+    if (known == m_passwords.cend())
+        return std::nullopt;
+    return *known;
+}
+
+QString AppModel::keepReadPassword(const QUuid &id, const QString &password)
+{
+    if (const std::optional<QString> known = sessionPassword(id))
+        return *known;
+    m_passwords.insert(id, password);
+    return password;
 }
 
 bool AppModel::running(const QUuid &id) const

@@ -94,6 +94,12 @@ public:
     // The session password, else the keyring's (then kept for the session);
     // a demo model's is empty without one. Raises the password store's error.
     QString password(const QUuid &id);
+    // The password the session holds, without asking the keyring.
+    std::optional<QString> sessionPassword(const QUuid &id) const;
+    // Keeps a password that the caller read from the keyring for the
+    // session, as password() does, unless the session has come to hold one
+    // meanwhile; returns the one the session holds afterwards.
+    QString keepReadPassword(const QUuid &id, const QString &password);
     // True exactly while the profile has a job; runningChanged(id) tells
     // each change.
     bool running(const QUuid &id) const;
@@ -103,14 +109,25 @@ public:
     // value: callers pass identifiers out of the model's own lists and
     // reviews, which the operations change while they still need it.
 
+    // Who makes the keyring call of save() and remove(): the model itself,
+    // or the caller, which made it just before (on a background task, so
+    // that an unlock prompt does not hold up the windows).
+    enum class KeyringStep { here, doneByCaller };
+
     // Stores a new or edited profile with its password and, when given, a
     // fresh baseline; then selects it and starts it when it is enabled.
     // Raises validation, folder-conflict, keyring and storage errors.
     void save(const Profile &profile, const QString &password,
-              const std::optional<Baseline> &initialBaseline = std::nullopt);
+              const std::optional<Baseline> &initialBaseline = std::nullopt, KeyringStep keyring = KeyringStep::here);
+    // Checks a save as save() does before its keyring write, raising the
+    // same validation, folder-conflict and storage errors, and tells whether
+    // that save writes the password to the keyring. Changes nothing.
+    bool saveWritesKeyring(const Profile &profile, const QString &password) const;
     // Forgets the profile, its keyring item, its baseline and server dates.
     // Raises keyring and storage errors.
-    void remove(QUuid id);
+    void remove(QUuid id, KeyringStep keyring = KeyringStep::here);
+    // Whether remove() deletes the keyring item: not in a demo model.
+    bool removeDeletesKeyring() const { return !m_demo; }
     // Pauses a running profile or resumes a paused one, and saves that
     // choice; a failed save becomes the alert.
     void toggle(QUuid id);
@@ -166,6 +183,11 @@ private:
     void editStatus(const QUuid &id, const std::function<void(ProfileStatus &)> &change);
     void removeCheckFailure(const QUuid &id);
     Profile *storedProfile(const QUuid &id);
+
+    // Saving (AppModelProfiles.cpp): what save() stores, checked.
+    struct CheckedSave;
+    CheckedSave checkSave(const Profile &given) const;
+    bool passwordNeedsWrite(const QUuid &id, const QString &password) const;
     // The profile's password, or none after showing the store's error as
     // the alert.
     std::optional<QString> passwordOrAlert(const QUuid &id);

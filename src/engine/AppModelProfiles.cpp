@@ -19,14 +19,21 @@ void keepSyncedByBoth(Map &map, const Profile &now, const Profile &before)
 
 } // namespace
 
-void AppModel::save(const Profile &given, const QString &password, const std::optional<Baseline> &initialBaseline)
+struct AppModel::CheckedSave {
+    std::optional<Profile> old;
+    Profile valid;
+    // The sync contents differ from the stored profile's.
+    bool contentsChanged = false;
+};
+
+AppModel::CheckedSave AppModel::checkSave(const Profile &given) const
 {
-    const std::optional<Profile> old = profile(given.id);
+    CheckedSave checked{profile(given.id), given};
     Profile working = given;
 
     // New sync contents are downloaded before watching resumes.
-    const bool contentsChanged = old && old->effectiveSyncSelection() != working.effectiveSyncSelection();
-    if (contentsChanged && working.effectiveSyncSelection()) {
+    checked.contentsChanged = checked.old && checked.old->effectiveSyncSelection() != working.effectiveSyncSelection();
+    if (checked.contentsChanged && working.effectiveSyncSelection()) {
         const DownloadSelection contents = *working.effectiveSyncSelection();
         working.initialDownloadSelection = contents;
         working.needsDownload = contents.hasSelection();
@@ -36,7 +43,8 @@ void AppModel::save(const Profile &given, const QString &password, const std::op
         working.needsDownload = false;
     }
 
-    const Profile valid = working.validated();
+    checked.valid = working.validated();
+    const Profile &valid = checked.valid;
     if (valid.enabled) {
         for (const Profile &other : std::as_const(m_profiles)) {
             if (other.id != valid.id && other.enabled && messages::sameText(other.localFolder, valid.localFolder)) {
@@ -45,16 +53,36 @@ void AppModel::save(const Profile &given, const QString &password, const std::op
             }
         }
     }
+    // A model without a store cannot save the profile: the keyring is not
+    // written for a profile that would not exist.
+    if (!m_demo && !m_store)
+        throw SyncError::message(messages::storageUnavailable());
+    return checked;
+}
 
-    if (!m_demo) {
-        // A model without a store cannot save the profile: the keyring is
-        // not written for a profile that would not exist.
-        if (!m_store)
-            throw SyncError::message(messages::storageUnavailable());
-        const auto known = m_passwords.constFind(valid.id);
-        if (known == m_passwords.cend() || *known != password)
-            PasswordStore::save(password, valid.id);
-    }
+bool AppModel::passwordNeedsWrite(const QUuid &id, const QString &password) const
+{
+    if (m_demo)
+        return false;
+    const auto known = m_passwords.constFind(id);
+    return known == m_passwords.cend() || *known != password;
+}
+
+bool AppModel::saveWritesKeyring(const Profile &profile, const QString &password) const
+{
+    return passwordNeedsWrite(checkSave(profile).valid.id, password);
+}
+
+void AppModel::save(const Profile &given, const QString &password, const std::optional<Baseline> &initialBaseline,
+                    KeyringStep keyring)
+{
+    const CheckedSave checked = checkSave(given);
+    const std::optional<Profile> &old = checked.old;
+    const bool contentsChanged = checked.contentsChanged;
+    const Profile &valid = checked.valid;
+
+    if (keyring == KeyringStep::here && passwordNeedsWrite(valid.id, password))
+        PasswordStore::save(password, valid.id);
 
     stopJob(valid.id);
     const QList<Profile> previousProfiles = m_profiles;
@@ -104,9 +132,9 @@ void AppModel::save(const Profile &given, const QString &password, const std::op
         start(valid.id);
 }
 
-void AppModel::remove(QUuid id)
+void AppModel::remove(QUuid id, KeyringStep keyring)
 {
-    if (!m_demo)
+    if (keyring == KeyringStep::here && removeDeletesKeyring())
         PasswordStore::remove(id);
     stopJob(id);
 

@@ -1,16 +1,20 @@
 #include "model/PasswordStore.h"
 
 #include "model/Errors.h"
+#include "model/PasswordStoreTestHook.h"
 #include "model/Profile.h"
 
 #include <QStringDecoder>
 
 #include <libsecret/secret.h>
 
+#include <atomic>
 #include <memory>
 
 namespace corvane {
 namespace {
+
+std::atomic<testhooks::PasswordStoreHook> storeHook{nullptr};
 
 const SecretSchema *schema()
 {
@@ -97,9 +101,11 @@ void check(GError *raw)
 }
 
 // The Secret Service on the session bus. Without a session bus there is no
-// service to reach either.
+// service to reach either. Every operation begins here.
 ObjectPtr<SecretService> connectedService()
 {
+    if (const testhooks::PasswordStoreHook hook = storeHook.load(std::memory_order_acquire))
+        hook();
     GError *raw = nullptr;
     ObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
     const ErrorPtr error(raw);
@@ -179,6 +185,11 @@ void unlockDefaultCollection(SecretService *service)
 }
 
 } // namespace
+
+void testhooks::setPasswordStoreHook(PasswordStoreHook hook)
+{
+    storeHook.store(hook, std::memory_order_release);
+}
 
 const QString &PasswordStore::service()
 {

@@ -10,7 +10,8 @@ namespace corvane {
 // tells a desktop without a keyring service, a keyring that stays locked
 // and an item that is not there apart. A locked item or collection is
 // unlocked through the service first, which may prompt the user and blocks
-// until the prompt is answered.
+// until the prompt is answered: the windows reach it through
+// BackgroundKeyring, off the main thread.
 class PasswordStore {
 public:
     PasswordStore() = delete;

@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/RemoteChangesView.h"
 #include "app/SheetPresenter.h"
+#include "editor/EditorSession.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "model/StateStore.h"
@@ -161,8 +162,11 @@ private Q_SLOTS:
         retype(child<QLineEdit>(editor, "editorLocalFolder"), m_localFolder);
 
         click(child<QAbstractButton>(editor, "editorTest"));
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->testBusy(), 20000);
-        QVERIFY2(editor->testOK(), qPrintable(editor->message().value_or(QString())));
+        const auto *session = child<editor::EditorSession>(editor, "editorSession");
+        QVERIFY(session);
+        QTRY_VERIFY_WITH_TIMEOUT(session->phase() != editor::EditorSession::Phase::testing, 20000);
+        QVERIFY2(session->message() && session->message()->good,
+                 qPrintable(session->message().value_or(editor::EditorSession::Message()).text));
         QVERIFY2(child<QLabel>(editor, "editorStatusText")->text().startsWith(QStringLiteral("Connected.")),
                  qPrintable(child<QLabel>(editor, "editorStatusText")->text()));
 
@@ -250,7 +254,8 @@ private Q_SLOTS:
                     && confirmation->isVisible());
         click(child<QAbstractButton>(confirmation, "removeProfile"));
 
-        QVERIFY(m_app->model().profiles().isEmpty());
+        // The keyring item goes first, on a background task.
+        QTRY_VERIFY(m_app->model().profiles().isEmpty());
         QVERIFY(!window().removing());
         QVERIFY(!inKeyring(m_id));
         QVERIFY(!m_app->model().alert());

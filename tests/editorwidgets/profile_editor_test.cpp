@@ -4,7 +4,10 @@
 // opens and saving through the model.
 
 #include "EditorTestSupport.h"
+#include "KeyringGate.h"
+#include "PaintWatch.h"
 
+#include "editor/EditorSession.h"
 #include "editor/RemoteBrowserModel.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
@@ -12,6 +15,7 @@
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
+#include "model/PasswordStore.h"
 #include "model/SavedState.h"
 #include "model/StateStore.h"
 
@@ -38,6 +42,8 @@ using namespace corvane::testing;
 
 namespace {
 
+using Phase = editor::EditorSession::Phase;
+
 constexpr int serverTimeout = 15000;
 
 const QString validationMessage = QStringLiteral("Enter a name, server, username and local folder.");
@@ -55,11 +61,11 @@ struct OpenEditor {
     QPointer<ProfileEditor> editor;
 
     OpenEditor(AppModel &model, const Profile &draft, const std::optional<Profile> &original,
-               bool openSyncContents = false)
+               editor::EditorOpening opening = editor::EditorOpening::form)
     {
         window->resize(800, 800);
         window->show();
-        editor = new ProfileEditor(model, draft, original, openSyncContents, window.get());
+        editor = new ProfileEditor(model, draft, original, opening, window.get());
         editor->open();
     }
 
@@ -72,6 +78,11 @@ struct OpenEditor {
         return widget;
     }
     QPushButton *button(const char *name) const { return find<QPushButton>(name); }
+    // The state the window is bound to.
+    const editor::EditorSession &session() const { return *find<editor::EditorSession>("editorSession"); }
+    Phase phase() const { return session().phase(); }
+    bool testOK() const { return session().message() && session().message()->good; }
+    bool checked(const char *name) const { return find<QCheckBox>(name)->isChecked(); }
     QLineEdit *field(const char *name) const { return find<QLineEdit>(name); }
     QString status() const
     {
@@ -149,7 +160,7 @@ private Q_SLOTS:
     void aNewProfileStartsFromTheDefaults()
     {
         OpenEditor open(*m_model, Profile(), std::nullopt);
-        QVERIFY(open.editor->loaded());
+        QVERIFY(open.phase() != Phase::loading);
         QCOMPARE(open.find<QLabel>("editorTitle")->text(), QStringLiteral("New sync profile"));
         QCOMPARE(open.field("editorPort")->text(), QStringLiteral("21"));
         QCOMPARE(open.find<QComboBox>("editorProtocol")->currentText(), QStringLiteral("FTPS (TLS)"));
@@ -187,7 +198,7 @@ private Q_SLOTS:
             QCOMPARE(open.field("editorPort")->text(), QStringLiteral("2121"));
             QCOMPARE(open.field("editorPassword")->text(), QStringLiteral("kept secret"));
             QVERIFY(!open.find<QCheckBox>("editorStartOnSave")->isChecked());
-            QCOMPARE(open.editor->draft(), stored);
+            QCOMPARE(open.session().draft(), stored);
             QCOMPARE(open.find<QLabel>("editorSyncSummary")->text(), QStringLiteral("Custom file and folder selection"));
             QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Save changes"));
 
@@ -236,11 +247,53 @@ private Q_SLOTS:
         // nor in the keyring.
         const Profile stored = storedProfile();
         OpenEditor open(*m_model, stored, stored);
-        QVERIFY(open.editor->loaded());
+        // The keyring is asked on a background task.
+        QTRY_VERIFY(open.phase() != Phase::loading);
         QVERIFY(open.field("editorPassword")->text().isEmpty());
         QVERIFY(!open.status().isEmpty());
         QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
         QVERIFY(open.button("editorSave")->isEnabled());
+    }
+
+    void theWindowGoesOnPaintingWhileTheKeyringIsBusy()
+    {
+        // The password in the keyring, not yet in the session.
+        Profile stored = storedProfile();
+        m_model->save(stored, QStringLiteral("in the keyring"), Baseline{});
+        m_model->shutdown();
+        m_model = std::make_unique<AppModel>(false, StateStore(storeFolder()));
+        stored = *m_model->profile(stored.id);
+
+        std::optional<OpenEditor> open;
+        {
+            // The read waits at the gate, as for an unlock prompt; meanwhile
+            // the window paints and its test and save wait.
+            test::KeyringGate reading(test::KeyringGate::Mode::hold);
+            open.emplace(*m_model, stored, stored);
+            QTRY_VERIFY(reading.holding());
+            QVERIFY(open->editor->isVisible());
+            QVERIFY(!open->button("editorSave")->isEnabled());
+            QVERIFY(!open->button("editorTest")->isEnabled());
+            QVERIFY(test::paintsAgain(open->editor));
+            reading.open();
+            QTRY_COMPARE(open->field("editorPassword")->text(), QStringLiteral("in the keyring"));
+            QVERIFY(open->button("editorSave")->isEnabled());
+        }
+        {
+            // A changed password is written at the gate while "Saving…" shows.
+            test::KeyringGate writing(test::KeyringGate::Mode::hold);
+            open->field("editorPassword")->setText(QStringLiteral("changed"));
+            open->click("editorSave");
+            QTRY_VERIFY(writing.holding());
+            QCOMPARE(open->button("editorSave")->text(), QStringLiteral("Saving…"));
+            QVERIFY(!open->button("editorCancel")->isEnabled());
+            QVERIFY(test::paintsAgain(open->editor));
+            QVERIFY(open->editor->isVisible());
+            writing.open();
+            QTRY_VERIFY(!open->editor->isVisible());
+        }
+        QCOMPARE(open->editor->result(), int(QDialog::Accepted));
+        QCOMPARE(PasswordStore::read(stored.id), QStringLiteral("changed"));
     }
 
     void theReactionsOfTheFields_data()
@@ -272,7 +325,7 @@ private Q_SLOTS:
         Profile stored = storedProfile();
         stored.transport = TransferProtocol::ftp;
         OpenEditor open(*m_model, stored, stored);
-        QCOMPARE(open.editor->draft(), stored);
+        QCOMPARE(open.session().draft(), stored);
         if (!widget.isEmpty()) {
             QWidget *target = open.find<QWidget>(widget.toLatin1().constData());
             if (qobject_cast<QPlainTextEdit *>(target))
@@ -281,7 +334,7 @@ private Q_SLOTS:
         } else {
             open.chooseProtocol(protocol);
         }
-        const Profile &draft = open.editor->draft();
+        const Profile &draft = open.session().draft();
         QCOMPARE(draft.initialDownloadSelection.has_value(), !clearsSelections);
         QCOMPARE(draft.syncSelection.has_value(), !clearsSelections);
         QCOMPARE(draft.port, int64_t(port));
@@ -324,11 +377,11 @@ private Q_SLOTS:
         }
         QTest::keyClicks(port, typed);
         QCOMPARE(port->text(), shown);
-        QCOMPARE(open.editor->draft().port, shown.isEmpty() ? 0 : shown.toLongLong());
-        QCOMPARE(open.editor->draft().syncSelection.has_value(), !clearsSelections);
-        QCOMPARE(open.editor->draft().initialDownloadSelection.has_value(), !clearsSelections);
+        QCOMPARE(open.session().draft().port, shown.isEmpty() ? 0 : shown.toLongLong());
+        QCOMPARE(open.session().draft().syncSelection.has_value(), !clearsSelections);
+        QCOMPARE(open.session().draft().initialDownloadSelection.has_value(), !clearsSelections);
         if (!clearsSelections)
-            QCOMPARE(open.editor->draft(), stored);
+            QCOMPARE(open.session().draft(), stored);
     }
 
     void theExclusionsKeepEveryCharacterAsTyped_data()
@@ -375,7 +428,7 @@ private Q_SLOTS:
             for (const QChar c : lines[i])
                 QTest::sendKeyEvent(QTest::Click, exclusions, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
-        QCOMPARE(open.editor->draft().exclusions, expected);
+        QCOMPARE(open.session().draft().exclusions, expected);
     }
 
     void aLineBreakWithinALineIsALineFeed()
@@ -389,7 +442,7 @@ private Q_SLOTS:
         QTest::keyClicks(exclusions, QStringLiteral("a"));
         QTest::keyClick(exclusions, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(exclusions, QStringLiteral("b"));
-        QCOMPARE(open.editor->draft().exclusions, QStringLiteral("a\nb"));
+        QCOMPARE(open.session().draft().exclusions, QStringLiteral("a\nb"));
     }
 
     void theEditorOpensWithTheFocusInProfileName_data()
@@ -409,7 +462,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), open.field("editorName"));
         // What the user types first is the profile's name.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed first"));
-        QCOMPARE(open.editor->draft().name, QStringLiteral("Typed first"));
+        QCOMPARE(open.session().draft().name, QStringLiteral("Typed first"));
     }
 
     void theFolderChooserStartsAtTheLocalFolderOrHome_data()
@@ -539,11 +592,11 @@ private Q_SLOTS:
         QLineEdit *port = open.field("editorPort");
         port->selectAll();
         QTest::keyClicks(port, QStringLiteral("2121"));
-        QCOMPARE(open.editor->draft().port, 2121);
+        QCOMPARE(open.session().draft().port, 2121);
         open.chooseProtocol(2);
-        QCOMPARE(open.editor->draft().port, 990);
+        QCOMPARE(open.session().draft().port, 990);
         open.chooseProtocol(1);
-        QCOMPARE(open.editor->draft().transport, TransferProtocol::ftp);
+        QCOMPARE(open.session().draft().transport, TransferProtocol::ftp);
         QCOMPARE(port->text(), QStringLiteral("21"));
         QCOMPARE(open.find<QLabel>("editorTransportCaption")->text(),
                  QStringLiteral("FTP sends your password and files without encryption."));
@@ -587,8 +640,8 @@ private Q_SLOTS:
         open.click(button.toLatin1().constData());
         QCOMPARE(open.status(), message);
         QCOMPARE(open.statusSymbol(), QStringLiteral("exclamationmark.circle.fill"));
-        QVERIFY(!open.editor->testOK());
-        QVERIFY(!open.editor->busy() && !open.editor->testBusy());
+        QVERIFY(!open.testOK());
+        QCOMPARE(open.phase(), Phase::idle);
         QVERIFY(!open.editor->picker());
         QVERIFY(open.editor->isVisible());
         QVERIFY(m_model->profiles().isEmpty());
@@ -619,13 +672,13 @@ private Q_SLOTS:
         stored = *m_model->profile(stored.id);
         QVERIFY(stored.requiresDownloadSelection());
         OpenEditor open(*m_model, stored, stored);
-        QVERIFY(open.editor->downloadFirst());
+        QVERIFY(open.checked("editorDownloadFirst"));
         QSignalSpy tested(open.editor.data(), &ProfileEditor::testFinished);
         open.click(button.toLatin1().constData());
         if (button == QStringLiteral("editorTest")) {
-            QVERIFY(open.editor->testBusy());
+            QCOMPARE(open.phase(), Phase::testing);
             QTRY_COMPARE_WITH_TIMEOUT(tested.size(), 1, serverTimeout);
-            QVERIFY(open.editor->testOK());
+            QVERIFY(open.testOK());
             QVERIFY(open.status().startsWith(QStringLiteral("Connected.")));
         } else {
             QVERIFY(open.editor->picker());
@@ -634,7 +687,7 @@ private Q_SLOTS:
             open.editor->picker()->reject();
         }
         QVERIFY(!open.status().contains(QStringLiteral("initial download")));
-        QCOMPARE(open.editor->draft(), stored);
+        QCOMPARE(open.session().draft(), stored);
     }
 
     void theConnectionTestAgainstTheFixture()
@@ -644,7 +697,7 @@ private Q_SLOTS:
         QTest::keyClicks(open.field("editorPassword"), fixturePassword());
         QSignalSpy finished(open.editor.data(), &ProfileEditor::testFinished);
         open.click("editorTest");
-        QVERIFY(open.editor->testBusy());
+        QCOMPARE(open.phase(), Phase::testing);
         QCOMPARE(open.button("editorTest")->text(), QStringLiteral("Testing…"));
         QVERIFY(!open.button("editorTest")->isEnabled());
         QVERIFY(!open.button("editorSave")->isEnabled());
@@ -653,7 +706,7 @@ private Q_SLOTS:
         QCOMPARE(open.status(), QStringLiteral("Connected. The remote folder is readable (3 items). Upload permission "
                                                "is checked when a file uploads."));
         QCOMPARE(open.statusSymbol(), QStringLiteral("checkmark.circle.fill"));
-        QVERIFY(open.editor->testOK());
+        QVERIFY(open.testOK());
         QCOMPARE(open.button("editorTest")->text(), QStringLiteral("Test connection"));
         QVERIFY(m_model->profiles().isEmpty());
 
@@ -666,7 +719,7 @@ private Q_SLOTS:
             open.click("editorTest");
             QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1 + (folder.endsWith(QStringLiteral("none")) ? 2 : 1),
                                       serverTimeout);
-            QVERIFY(!open.editor->testOK());
+            QVERIFY(!open.testOK());
             QVERIFY(!open.status().isEmpty());
             QVERIFY(!open.status().startsWith(QStringLiteral("Connected.")));
             QVERIFY(!open.status().contains(password == QStringLiteral("wrong") ? QStringLiteral("wrong")
@@ -681,7 +734,7 @@ private Q_SLOTS:
         QTest::keyClicks(port, QStringLiteral("1"));
         open.click("editorTest");
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 4, serverTimeout);
-        QVERIFY(!open.editor->testOK());
+        QVERIFY(!open.testOK());
         QVERIFY(!open.status().isEmpty());
         QVERIFY(!open.status().startsWith(QStringLiteral("Connected.")));
     }
@@ -746,7 +799,7 @@ private Q_SLOTS:
         // A cancelled curl would end and report within this wait.
         QTest::qWait(500);
         QCOMPARE(finished.size(), 0);
-        QVERIFY(open.editor->testBusy());
+        QCOMPARE(open.phase(), Phase::testing);
         QVERIFY(runningCurls() > 0);
         QCOMPARE(open.status(), QString());
         QCOMPARE(open.button("editorTest")->text(), QStringLiteral("Testing…"));
@@ -791,7 +844,7 @@ private Q_SLOTS:
         QCOMPARE(askedFrom, QDir::homePath());
         QCOMPARE(open.field("editorLocalFolder")->text(), localFolder());
         open.toggle("editorStartOnSave");
-        QVERIFY(!open.editor->startOnSave());
+        QVERIFY(!open.checked("editorStartOnSave"));
         QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
 
         QSignalSpy finished(open.editor.data(), &ProfileEditor::saveFinished);
@@ -829,13 +882,13 @@ private Q_SLOTS:
         open.toggle("editorStartOnSave");
         QSignalSpy finished(open.editor.data(), &QDialog::finished);
         open.click("editorSave");
-        QVERIFY(open.editor->busy());
+        QCOMPARE(open.phase(), Phase::saving);
         open.editor->close();
         QVERIFY(!open.editor->isVisible());
         QCOMPARE(finished.size(), 1);
         // The model's save still happens, and the window says it closed once.
         QTRY_COMPARE_WITH_TIMEOUT(m_model->profiles().size(), 1, serverTimeout);
-        QTRY_VERIFY(!open.editor->busy());
+        QTRY_VERIFY(open.phase() != Phase::saving);
         QCOMPARE(finished.size(), 1);
     }
 
@@ -873,7 +926,7 @@ private Q_SLOTS:
         QVERIFY(picker->isModal());
         QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerCancel")), Qt::LeftButton);
         QTRY_VERIFY(!picker);
-        QVERIFY(!open.editor->draft().initialDownloadSelection);
+        QVERIFY(!open.session().draft().initialDownloadSelection);
 
         // The default button opens the picker instead of saving.
         open.click("editorSave");
@@ -884,8 +937,8 @@ private Q_SLOTS:
         QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerSelectAll")), Qt::LeftButton);
         QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
         QTRY_VERIFY(!picker);
-        QCOMPARE(open.editor->draft().initialDownloadSelection, std::optional(DownloadSelection::everything()));
-        QCOMPARE(open.editor->draft().syncSelection, std::optional(DownloadSelection::everything()));
+        QCOMPARE(open.session().draft().initialDownloadSelection, std::optional(DownloadSelection::everything()));
+        QCOMPARE(open.session().draft().syncSelection, std::optional(DownloadSelection::everything()));
         QCOMPARE(open.button("editorSave")->text(), kit::mnemonicEscaped(QStringLiteral("Create profile & download")));
         open.toggle("editorStartOnSave");
         QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Create profile"));
@@ -898,7 +951,7 @@ private Q_SLOTS:
         stored.syncSelection.reset();
         m_model->save(stored, fixturePassword(), Baseline{});
         stored = *m_model->profile(stored.id);
-        OpenEditor open(*m_model, stored, stored, true);
+        OpenEditor open(*m_model, stored, stored, editor::EditorOpening::syncContentsPicker);
         QTRY_VERIFY(open.editor->picker());
         RemoteDownloadPicker *picker = open.editor->picker();
         QVERIFY(picker->syncMode());
@@ -917,7 +970,7 @@ private Q_SLOTS:
 
     void syncContentsOnAppearForADraftThatFailsShowTheMessage()
     {
-        OpenEditor open(*m_model, Profile(), std::nullopt, true);
+        OpenEditor open(*m_model, Profile(), std::nullopt, editor::EditorOpening::syncContentsPicker);
         QTRY_COMPARE(open.status(), validationMessage);
         QVERIFY(!open.editor->picker());
     }
@@ -930,7 +983,7 @@ private Q_SLOTS:
         m_model->save(stored, fixturePassword(), Baseline{});
         stored = *m_model->profile(stored.id);
         OpenEditor open(*m_model, stored, stored);
-        QVERIFY(!open.editor->downloadFirst());
+        QVERIFY(!open.checked("editorDownloadFirst"));
         for (const bool sameAsStored : {true, false}) {
             open.click("editorEditSyncContents");
             QPointer<RemoteDownloadPicker> picker = open.editor->picker();
@@ -942,7 +995,7 @@ private Q_SLOTS:
             QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
             QTRY_VERIFY(!picker);
             // The stored selection again leaves the switch; another turns it on.
-            QCOMPARE(open.editor->downloadFirst(), !sameAsStored);
+            QCOMPARE(open.checked("editorDownloadFirst"), !sameAsStored);
             QVERIFY(!open.editor->picker());
         }
         QCOMPARE(open.button("editorSave")->text(), QStringLiteral("Save changes"));

@@ -1,7 +1,7 @@
 #include "ShownText.h"
 
+#include "engine/HandBack.h"
 #include "kit/ElidedLabel.h"
-#include "kit/HandBack.h"
 #include "kit/Icons.h"
 #include "kit/PaintedSymbol.h"
 #include "kit/PlainText.h"
@@ -323,8 +323,8 @@ private Q_SLOTS:
         int delivered = 0;
         auto alive = std::make_unique<QObject>();
         auto gone = std::make_unique<QObject>();
-        auto toAlive = kit::handBackTo(alive.get(), [&delivered](int value) { delivered += value; });
-        auto toGone = kit::handBackTo(gone.get(), [&delivered](int value) { delivered += 100 * value; });
+        auto toAlive = handBackTo(alive.get(), [&delivered](int value) { delivered += value; });
+        auto toGone = handBackTo(gone.get(), [&delivered](int value) { delivered += 100 * value; });
         gone.reset();
         std::thread worker([&] {
             toAlive(2);

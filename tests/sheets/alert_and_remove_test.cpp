@@ -2,6 +2,8 @@
 // widgets with a real Secret Service; removal from the toolbar of the whole
 // application.
 
+#include "KeyringGate.h"
+#include "PaintWatch.h"
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
 
@@ -142,7 +144,8 @@ private Q_SLOTS:
         QTRY_VERIFY(box && box->isVisible());
         model.setSelection(kept.id);
         QTest::mouseClick(child<QPushButton>(box, "removeProfile"), Qt::LeftButton);
-        QVERIFY(!model.profile(removed.id));
+        // The keyring item goes first, on a background task.
+        QTRY_VERIFY(!model.profile(removed.id));
         QVERIFY(model.profile(kept.id));
         QVERIFY(!inKeyring(removed.id));
         QVERIFY(inKeyring(kept.id));
@@ -151,6 +154,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!box);
         QVERIFY(!window.removing());
         PasswordStore::remove(kept.id);
+    }
+
+    void theWindowGoesOnPaintingWhileTheKeyringDeletes()
+    {
+        AppScene scene;
+        AppModel &model = scene.model();
+        MainWindow &window = scene.window();
+        const Profile profile = offlineProfile(scene.folder().localFolder(QStringLiteral("site")), QStringLiteral("Site"));
+        model.save(profile, QStringLiteral("secret"));
+        QVERIFY(inKeyring(profile.id));
+        QVERIFY(scene.selectInSidebar(profile.id));
+
+        KeyringGate gate(KeyringGate::Mode::hold);
+        QTest::mouseClick(child<QAbstractButton>(&window, "removeProfileActionButton"), Qt::LeftButton);
+        QPointer<QMessageBox> box = scene.app().sheets().removeConfirmation();
+        QTRY_VERIFY(box && box->isVisible());
+        QTest::mouseClick(child<QPushButton>(box, "removeProfile"), Qt::LeftButton);
+
+        // The delete waits at the gate, as for an unlock prompt: the profile
+        // is still there, the window shows it is busy and paints.
+        QTRY_VERIFY(gate.holding());
+        QVERIFY(model.profile(profile.id));
+        QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
+        QVERIFY(paintsAgain(&window));
+
+        gate.open();
+        QTRY_VERIFY(!model.profile(profile.id));
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!model.alert());
+        QVERIFY(!inKeyring(profile.id));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "SheetsTesting.h"
 
 #include "app/Application.h"
+#include "editor/EditorSession.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "model/StateStore.h"
@@ -44,6 +45,8 @@ class EditorSheetTest : public QObject {
             ProfileEditor *shown = app.window().findChild<ProfileEditor *>();
             return shown && shown->isVisible() ? shown : nullptr;
         }
+        // The state the editor on screen is bound to.
+        const editor::EditorSession &session() { return *child<editor::EditorSession>(editor(), "editorSession"); }
         bool closeEditor()
         {
             QPointer<ProfileEditor> shown = editor();
@@ -72,8 +75,8 @@ private Q_SLOTS:
         QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(newProfile).center());
         QTRY_VERIFY(run.editor());
         QVERIFY(window.showingEditor());
-        QVERIFY(!run.editor()->original());
-        QVERIFY(run.editor()->draft().id != run.profile.id);
+        QVERIFY(!run.session().original());
+        QVERIFY(run.session().draft().id != run.profile.id);
         QCOMPARE(run.editor()->windowModality(), Qt::WindowModal);
         // A second opener while it shows brings up no second editor.
         QTest::mouseClick(child<QAbstractButton>(&window, "newProfileButton"), Qt::LeftButton);
@@ -82,14 +85,14 @@ private Q_SLOTS:
 
         QTest::mouseClick(child<QAbstractButton>(&window, "editProfileActionButton"), Qt::LeftButton);
         QTRY_VERIFY(run.editor());
-        QCOMPARE(run.editor()->original(), std::optional<Profile>(run.profile));
-        QCOMPARE(run.editor()->draft(), run.profile);
+        QCOMPARE(run.session().original(), std::optional<Profile>(run.profile));
+        QCOMPARE(run.session().draft(), run.profile);
         QVERIFY(!run.editor()->picker());
         QVERIFY(run.closeEditor());
 
         QTest::mouseClick(child<QAbstractButton>(&window, "editSyncContentsButton"), Qt::LeftButton);
         QTRY_VERIFY(run.editor());
-        QCOMPARE(run.editor()->original(), std::optional<Profile>(run.profile));
+        QCOMPARE(run.session().original(), std::optional<Profile>(run.profile));
         QTRY_VERIFY(run.editor()->picker() && run.editor()->picker()->isVisible());
         QVERIFY(run.editor()->picker()->syncMode());
         QTest::keyClick(run.editor()->picker(), Qt::Key_Escape);
@@ -100,7 +103,7 @@ private Q_SLOTS:
         // without the picker.
         QTest::mouseClick(child<QAbstractButton>(&window, "newProfileButton"), Qt::LeftButton);
         QTRY_VERIFY(run.editor());
-        QVERIFY(!run.editor()->original());
+        QVERIFY(!run.session().original());
         QTest::qWait(200);
         QVERIFY(!run.editor()->picker());
         QVERIFY(run.closeEditor());

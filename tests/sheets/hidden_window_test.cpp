@@ -7,10 +7,12 @@
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
 
+#include "editor/EditorSession.h"
 #include "editor/RemoteBrowserModel.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -49,14 +51,19 @@ void showAgain(SheetScene &scene)
     QTest::qWait(100);
 }
 
+// The state the editor is bound to.
+const editor::EditorSession &sessionOf(const ProfileEditor *editor)
+{
+    return *child<editor::EditorSession>(editor, "editorSession");
+}
+
 // The editor is back as the user left it: nothing running, no message, the
 // buttons usable.
 void verifySound(ProfileEditor *editor)
 {
     QVERIFY(editor);
-    QVERIFY(!editor->busy());
-    QVERIFY(!editor->testBusy());
-    QCOMPARE(editor->message(), std::optional<QString>());
+    QCOMPARE(sessionOf(editor).phase(), editor::EditorSession::Phase::idle);
+    QCOMPARE(sessionOf(editor).message(), std::optional<editor::EditorSession::Message>());
     QVERIFY(!child(editor, "editorStatus")->isVisibleTo(editor));
     QCOMPARE(buttonText(editor, "editorTest"), QStringLiteral("Test connection"));
     QVERIFY(child(editor, "editorTest")->isEnabled());
@@ -90,7 +97,7 @@ private Q_SLOTS:
     {
         SheetScene scene;
         scene.showWindow();
-        scene.presenter().openEditor(std::nullopt, false);
+        scene.presenter().openEditor(std::nullopt, editor::EditorOpening::form);
         QPointer<ProfileEditor> editor = shownEditor(scene);
         QVERIFY(editor);
         const QString local = scene.folder().localFolder(QStringLiteral("site"));
@@ -101,13 +108,13 @@ private Q_SLOTS:
         QTest::keyClicks(child<QLineEdit>(editor, "editorLocalFolder"), local);
         QWidget *startOnSave = child(editor, "editorStartOnSave");
         QTest::mouseClick(startOnSave, Qt::LeftButton, {}, QPoint(8, startOnSave->height() / 2));
-        QVERIFY(!editor->startOnSave());
+        QVERIFY(!child<QCheckBox>(editor, "editorStartOnSave")->isChecked());
         QSignalSpy saved(editor.data(), &ProfileEditor::saveFinished);
 
         // A new profile's save scans its folder first; the window goes to
         // the tray before the scan has ended.
         QTest::mouseClick(child(editor, "editorSave"), Qt::LeftButton);
-        QVERIFY(editor->busy());
+        QCOMPARE(sessionOf(editor).phase(), editor::EditorSession::Phase::saving);
         scene.window().hide();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, serverTimeout);
         QVERIFY(saved.at(0).at(0).toBool());
@@ -128,7 +135,7 @@ private Q_SLOTS:
         const Profile stored = slowProfile(scene);
         // "Edit sync contents…": the editor opens with its picker, which
         // starts listing the remote folder.
-        scene.presenter().openEditor(stored, true);
+        scene.presenter().openEditor(stored, editor::EditorOpening::syncContentsPicker);
         QPointer<ProfileEditor> editor = shownEditor(scene);
         QVERIFY(editor);
         QTRY_VERIFY(editor->picker() && editor->picker()->isVisible());
@@ -147,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(shownPickers(scene), 0);
         QTRY_VERIFY(!picker);
         verifySound(editor);
-        QCOMPARE(editor->draft(), stored);
+        QCOMPARE(sessionOf(editor).draft(), stored);
         // The picker opens again on request, over the editor.
         QTest::mouseClick(child(editor, "editorEditSyncContents"), Qt::LeftButton);
         QVERIFY(editor->picker() && editor->picker()->isVisible());
@@ -160,7 +167,7 @@ private Q_SLOTS:
         SheetScene scene;
         scene.showWindow();
         const Profile stored = slowProfile(scene);
-        scene.presenter().openEditor(stored, false);
+        scene.presenter().openEditor(stored, editor::EditorOpening::form);
         QPointer<ProfileEditor> editor = shownEditor(scene);
         QVERIFY(editor);
         QCOMPARE(child<QLineEdit>(editor, "editorPassword")->text(), testing::fixturePassword());

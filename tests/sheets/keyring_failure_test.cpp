@@ -37,9 +37,10 @@ private Q_SLOTS:
         QTRY_VERIFY(box->isVisible());
         QTest::mouseClick(child<QPushButton>(box, "removeProfile"), Qt::LeftButton);
 
+        // The keyring is asked on a background task.
+        QTRY_VERIFY(model.alert());
         QVERIFY(model.profile(profile.id));
         QCOMPARE(model.selection(), profile.id);
-        QVERIFY(model.alert());
         QVERIFY2(model.alert()->startsWith(QStringLiteral("Keyring: ")), qPrintable(*model.alert()));
         QTRY_VERIFY(!box);
         QVERIFY(!scene.app().sheets().removeConfirmation());

@@ -1,16 +1,14 @@
 #include "editor/widgets/ProfileEditor.h"
 
+#include "editor/EditorSession.h"
 #include "editor/widgets/ProfileEditorWidgets.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
-#include "engine/AppModel.h"
 #include "kit/BusyIndicator.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
-#include "model/Errors.h"
-#include "transport/TransferControl.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -24,7 +22,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-
 
 namespace corvane {
 
@@ -44,25 +41,20 @@ QFrame *divider()
 } // namespace
 
 ProfileEditor::ProfileEditor(AppModel &model, Profile draft, std::optional<Profile> original,
-                             bool openSyncContentsOnAppear, QWidget *parent)
-    : QDialog(parent), m_model(model), m_draft(std::move(draft)), m_original(std::move(original)),
-      m_openSyncContentsOnAppear(openSyncContentsOnAppear), m_chooseFolder(&ProfileEditor::chooseWithFileDialog),
-      m_ui(std::make_unique<Widgets>())
+                             editor::EditorOpening opening, QWidget *parent)
+    : QDialog(parent), m_session(new editor::EditorSession(model, std::move(draft), std::move(original), this)),
+      m_opening(opening), m_chooseFolder(&ProfileEditor::chooseWithFileDialog), m_ui(std::make_unique<Widgets>())
 {
     setObjectName(QStringLiteral("profileEditor"));
+    m_session->setObjectName(QStringLiteral("editorSession"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(m_original ? QStringLiteral("Edit sync profile") : QStringLiteral("New sync profile"));
+    setWindowTitle(m_session->original() ? QStringLiteral("Edit sync profile") : QStringLiteral("New sync profile"));
     buildWindow();
-    fillForm();
-    connectReactions();
+    connectSession();
     refresh();
 }
 
-ProfileEditor::~ProfileEditor()
-{
-    if (m_control)
-        m_control->cancel();
-}
+ProfileEditor::~ProfileEditor() = default;
 
 void ProfileEditor::setFolderChooser(FolderChooser chooser)
 {
@@ -94,7 +86,7 @@ void ProfileEditor::buildWindow()
     headerRow->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
-    QLabel *title = kit::plainLabel(m_original ? QStringLiteral("Edit sync profile") : QStringLiteral("New sync profile"),
+    QLabel *title = kit::plainLabel(m_session->original() ? QStringLiteral("Edit sync profile") : QStringLiteral("New sync profile"),
                                     kit::TextStyle::title2);
     title->setFont(kit::font(kit::TextStyle::title2, kit::Weight::bold));
     title->setObjectName(QStringLiteral("editorTitle"));
@@ -145,8 +137,7 @@ void ProfileEditor::buildWindow()
 
     connect(ui.test, &QPushButton::clicked, this, &ProfileEditor::testConnection);
     connect(ui.cancel, &QPushButton::clicked, this, [this] {
-        if (m_control)
-            m_control->cancel();
+        m_session->cancelTest();
         reject();
     });
     connect(ui.save, &QPushButton::clicked, this, &ProfileEditor::save);
@@ -168,8 +159,7 @@ void ProfileEditor::hideEvent(QHideEvent *event)
     // picker with it (Qt leaves a child window on the screen when its parent
     // hides); being minimised (a spontaneous hide) does neither.
     if (!event->spontaneous()) {
-        if (m_control)
-            m_control->cancel();
+        m_session->cancelTest();
         if (m_picker)
             m_picker->reject();
     }
@@ -178,29 +168,19 @@ void ProfileEditor::hideEvent(QHideEvent *event)
 
 void ProfileEditor::appear()
 {
-    if (m_loaded)
+    if (!m_session->load())
         return;
-    if (m_original) {
-        m_startOnSave = m_original->enabled;
-        m_downloadFirst = m_original->needsDownload;
-        {
-            const QSignalBlocker a(m_ui->startOnSave);
-            const QSignalBlocker b(m_ui->downloadFirst);
-            m_ui->startOnSave->setChecked(m_startOnSave);
-            m_ui->downloadFirst->setChecked(m_downloadFirst);
-        }
-        try {
-            const QString stored = m_model.password(m_original->id);
-            const QSignalBlocker blocker(m_ui->password);
-            m_ui->password->setText(stored);
-        } catch (const std::exception &error) {
-            m_message = localizedDescription(error);
-        }
+    m_ui->lines.front().second->setFocus(Qt::OtherFocusReason);
+}
+
+void ProfileEditor::sessionLoaded()
+{
+    {
+        QLineEdit *password = m_ui->line(editor::FieldKind::password);
+        const QSignalBlocker blocker(password);
+        password->setText(m_session->password());
     }
-    m_loaded = true;
-    refresh();
-    m_ui->name->setFocus(Qt::OtherFocusReason);
-    if (m_openSyncContentsOnAppear) {
+    if (m_opening == editor::EditorOpening::syncContentsPicker) {
         // Once the window is on the screen, so the picker opens over it.
         QTimer::singleShot(0, this, [this] {
             if (isVisible())
@@ -212,7 +192,7 @@ void ProfileEditor::appear()
 void ProfileEditor::keyPressEvent(QKeyEvent *event)
 {
     // Escape is Cancel's key, and Cancel waits while a save runs.
-    if (event->key() == Qt::Key_Escape && m_busy) {
+    if (event->key() == Qt::Key_Escape && !m_session->canCancel()) {
         event->accept();
         return;
     }
@@ -223,8 +203,7 @@ void ProfileEditor::done(int result)
 {
     // However the window goes away, a running connection test stops, and
     // a picker over it closes with it.
-    if (m_control)
-        m_control->cancel();
+    m_session->cancelTest();
     if (m_picker)
         m_picker->reject();
     m_closed = true;
@@ -234,7 +213,9 @@ void ProfileEditor::done(int result)
 void ProfileEditor::refresh()
 {
     Widgets &ui = *m_ui;
-    const bool plain = m_draft.transport == TransferProtocol::ftp;
+    const editor::EditorSession &session = *m_session;
+    const Profile &draft = session.draft();
+    const bool plain = draft.transport == TransferProtocol::ftp;
     ui.transportIcon->setSymbol(plain ? QStringLiteral("lock.open") : QStringLiteral("lock.shield"));
     ui.transportIcon->setColor(plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
     ui.transportCaption->setText(plain ? QStringLiteral("FTP sends your password and files without encryption.")
@@ -242,31 +223,39 @@ void ProfileEditor::refresh()
     kit::setTextColor(ui.transportCaption,
                       plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
 
-    const auto &effective = m_draft.effectiveSyncSelection();
+    const auto &effective = draft.effectiveSyncSelection();
     ui.syncSummary->setText(effective ? effective->summary() : QStringLiteral("All files in the local folder"));
 
-    ui.downloadRow->setVisible(m_downloadFirst);
-    ui.downloadNote->setVisible(m_downloadFirst);
-    ui.watchNote->setVisible(!m_downloadFirst);
-    ui.downloadSummary->setText(m_draft.initialDownloadSelection ? m_draft.initialDownloadSelection->summary()
-                                                                 : QStringLiteral("No download contents chosen yet"));
+    {
+        const QSignalBlocker a(ui.startOnSave);
+        const QSignalBlocker b(ui.downloadFirst);
+        ui.startOnSave->setChecked(session.startOnSave());
+        ui.downloadFirst->setChecked(session.downloadFirst());
+    }
+    ui.downloadRow->setVisible(session.downloadFirst());
+    ui.downloadNote->setVisible(session.downloadFirst());
+    ui.watchNote->setVisible(!session.downloadFirst());
+    ui.downloadSummary->setText(draft.initialDownloadSelection ? draft.initialDownloadSelection->summary()
+                                                               : QStringLiteral("No download contents chosen yet"));
 
-    ui.status->setVisible(m_message.has_value());
-    if (m_message) {
-        ui.statusIcon->setSymbol(m_testOK ? QStringLiteral("checkmark.circle.fill")
-                                          : QStringLiteral("exclamationmark.circle.fill"));
-        ui.statusIcon->setColor(m_testOK ? kit::colors::green : kit::colors::orange);
-        ui.statusText->setText(*m_message);
+    const std::optional<editor::EditorSession::Message> &message = session.message();
+    ui.status->setVisible(message.has_value());
+    if (message) {
+        ui.statusIcon->setSymbol(message->good ? QStringLiteral("checkmark.circle.fill")
+                                               : QStringLiteral("exclamationmark.circle.fill"));
+        ui.statusIcon->setColor(message->good ? kit::colors::green : kit::colors::orange);
+        ui.statusText->setText(message->text);
     }
 
-    ui.test->setText(m_testBusy ? QStringLiteral("Testing…") : QStringLiteral("Test connection"));
-    ui.testBusy->setVisible(m_testBusy);
-    ui.test->setEnabled(!m_busy && !m_testBusy && m_loaded);
-    ui.save->setText(saveButtonTitle());
-    ui.save->setEnabled(!m_busy && !m_testBusy && m_loaded);
-    ui.cancel->setEnabled(!m_busy);
-    ui.editSyncContents->setEnabled(!m_busy && !m_testBusy);
-    ui.chooseDownload->setEnabled(!m_busy && !m_testBusy);
+    const bool testing = session.phase() == editor::EditorSession::Phase::testing;
+    ui.test->setText(testing ? QStringLiteral("Testing…") : QStringLiteral("Test connection"));
+    ui.testBusy->setVisible(testing);
+    ui.test->setEnabled(session.canTestOrSave());
+    ui.save->setText(session.saveButtonTitle());
+    ui.save->setEnabled(session.canTestOrSave());
+    ui.cancel->setEnabled(session.canCancel());
+    ui.editSyncContents->setEnabled(session.canChoose());
+    ui.chooseDownload->setEnabled(session.canChoose());
 }
 
 } // namespace corvane

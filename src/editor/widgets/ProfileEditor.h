@@ -1,7 +1,8 @@
 #pragma once
 
+#include "editor/EditorOpening.h"
 #include "editor/EditorRules.h"
-#include "model/DownloadSelection.h"
+#include "editor/FormFields.h"
 #include "model/Profile.h"
 
 #include <QDialog>
@@ -14,11 +15,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -26,7 +27,10 @@ namespace corvane {
 
 class AppModel;
 class RemoteDownloadPicker;
-class TransferControl;
+
+namespace editor {
+class EditorSession;
+} // namespace editor
 
 namespace kit {
 class BusyIndicator;
@@ -34,28 +38,32 @@ class SymbolView;
 } // namespace kit
 
 // The window in which the user creates a sync profile or changes a stored
-// one. It edits a draft copy and leaves the model alone until a save passes;
-// the connection test only lists the remote folder. Window-modal; show it
-// with open(). It closes itself after a good save, also while hidden, and
-// on Cancel. However it closes or is hidden (not minimised), a connection
-// test still running is cancelled, leaving no message, and a picker over it
-// is cancelled and closed with it; a save that has begun runs to its end.
+// one, bound to an EditorSession that holds the draft and does the work:
+// the window shows the session's state and hands it every edit. Window-
+// modal; show it with open(). It closes itself after a good save, also
+// while hidden, and on Cancel. However it closes or is hidden (not
+// minimised), a connection test still running is cancelled, leaving no
+// message, and a picker over it is cancelled and closed with it; a save that
+// has begun runs to its end.
 //
 // It opens with the keyboard focus in "Profile name". The folder chooser
 // starts at the local folder's path, or at the home folder while the field
 // is empty.
 //
-// The form is filled with its widgets' signals blocked and only then are
-// the reactions connected, so opening a stored profile changes nothing in
-// its draft (a port such as 2121 and its selections stay).
+// The form's lines are built from the session's table of fields and filled
+// before their reactions are connected, so opening a stored profile changes
+// nothing in its draft (a port such as 2121 and its selections stay).
 //
-// objectNames (the window itself: "profileEditor"):
+// objectNames (the window itself: "profileEditor"; its session, a child
+// QObject: "editorSession"):
 //   editorTitle                          "New sync profile" / "Edit sync profile"
 //   editorForm                           the scrolling form (QScrollArea)
-//   editorName, editorHost, editorProtocol (QComboBox), editorPort,
-//   editorUsername, editorPassword       the "Connection" fields
-//   editorTransportIcon, editorTransportCaption  the caption under them
-//   editorRemoteFolder, editorLocalFolder, editorChooseFolder ("Choose…")
+//   the lines of editor::formFields()    editorName, editorHost, editorProtocol
+//                                        (QComboBox), editorPort, editorUsername,
+//                                        editorPassword, editorRemoteFolder,
+//                                        editorLocalFolder
+//   editorTransportIcon, editorTransportCaption  the caption under "Connection"
+//   editorChooseFolder ("Choose…")
 //   editorSyncSummary, editorEditSyncContents ("Edit sync contents…")
 //   editorStartOnSave, editorDownloadFirst       the two switches (QCheckBox)
 //   editorDownloadSummary, editorChooseDownload ("Choose files and folders…"),
@@ -74,9 +82,8 @@ public:
     using FolderChooser = std::function<std::optional<QString>(QWidget *parent, const QString &start)>;
 
     // A new profile: a fresh Profile() as draft and no original. A stored
-    // one: the stored profile as both. With openSyncContentsOnAppear the
-    // sync-contents picker opens as soon as the window is shown.
-    ProfileEditor(AppModel &model, Profile draft, std::optional<Profile> original, bool openSyncContentsOnAppear,
+    // one: the stored profile as both.
+    ProfileEditor(AppModel &model, Profile draft, std::optional<Profile> original, editor::EditorOpening opening,
                   QWidget *parent);
     ~ProfileEditor() override;
 
@@ -84,20 +91,8 @@ public:
     // QFileDialog::getExistingDirectory, folders only.
     static std::optional<QString> chooseWithFileDialog(QWidget *parent, const QString &start);
 
-    // The editor's state, for the windows around it and for tests.
-    const Profile &draft() const { return m_draft; }
-    const std::optional<Profile> &original() const { return m_original; }
-    bool loaded() const { return m_loaded; }
-    bool busy() const { return m_busy; }
-    bool testBusy() const { return m_testBusy; }
-    const std::optional<QString> &message() const { return m_message; }
-    bool testOK() const { return m_testOK; }
-    bool startOnSave() const { return m_startOnSave; }
-    bool downloadFirst() const { return m_downloadFirst; }
     // The picker while one is shown.
     RemoteDownloadPicker *picker() const;
-    // The default button's title as shown ("&" written "&&").
-    QString saveButtonTitle() const;
 
     // The buttons' operations.
     void chooseSyncFiles() { openPicker(editor::PickerMode::syncContents); }
@@ -108,9 +103,9 @@ public:
     void done(int result) override;
 
 Q_SIGNALS:
-    // A save ended: saved, or its failure is in message().
+    // A save ended: saved, or its failure is in the status line.
     void saveFinished(bool saved);
-    // A connection test ended; its outcome is in message() and testOK().
+    // A connection test ended; its outcome is in the status line.
     void testFinished();
 
 protected:
@@ -123,37 +118,20 @@ private:
 
     void buildWindow();
     QWidget *buildForm();
-    void fillForm();
-    void connectReactions();
+    void addLines(QFormLayout *layout, editor::FormSection section);
+    void connectSession();
     void appear();
-    void connectionFieldChanged();
-    void protocolChanged(int index);
-    void downloadFirstChanged(bool on);
+    void sessionLoaded();
+    void protocolChosen(int index);
     void chooseFolder();
     void openPicker(editor::PickerMode mode);
-    void applyPicked(editor::PickerMode mode, const DownloadSelection &selection);
-    void showProblem(const QString &text);
-    // The copy validated, or none after showing why it fails.
-    std::optional<Profile> validatedOrShowProblem(const Profile &copy);
-    void finishSave(bool saved, const QString &error);
+    void saveEnded(bool saved);
     void refresh();
 
-    AppModel &m_model;
-    Profile m_draft;
-    const std::optional<Profile> m_original;
-    const bool m_openSyncContentsOnAppear;
-    bool m_loaded = false;
-    bool m_busy = false;
-    bool m_testBusy = false;
-    std::optional<QString> m_message;
-    bool m_testOK = false;
-    bool m_startOnSave = true;
-    bool m_downloadFirst = false;
-    std::shared_ptr<TransferControl> m_control;
+    editor::EditorSession *m_session;
+    const editor::EditorOpening m_opening;
     // done() has run since the window was last shown.
     bool m_closed = false;
-    std::optional<Profile> m_browsingProfile;
-    bool m_browsingForSync = false;
     QPointer<RemoteDownloadPicker> m_picker;
     FolderChooser m_chooseFolder;
     std::unique_ptr<Widgets> m_ui;

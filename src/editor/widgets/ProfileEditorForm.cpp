@@ -1,8 +1,9 @@
-// The profile editor's form: its sections and fields, how they are filled
-// from the draft, and the reactions that keep the draft consistent.
+// The profile editor's form: its sections and lines, filled from the
+// session and handing it every edit.
 
 #include "editor/widgets/ProfileEditor.h"
 
+#include "editor/EditorSession.h"
 #include "editor/widgets/ProfileEditorWidgets.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
@@ -38,6 +39,15 @@ QPushButton *ProfileEditor::Widgets::button(const QString &text, const char *obj
     return push;
 }
 
+QLineEdit *ProfileEditor::Widgets::line(editor::FieldKind kind) const
+{
+    for (const auto &[field, edit] : lines) {
+        if (field->kind == kind)
+            return edit;
+    }
+    return nullptr;
+}
+
 QWidget *ProfileEditor::Widgets::markedLine(kit::SymbolView *mark, QLabel *text, const QMargins &margins, int spacing)
 {
     auto *line = new QWidget;
@@ -59,15 +69,6 @@ QLabel *note(const QString &text, const char *objectName = nullptr)
         label->setObjectName(QString::fromLatin1(objectName));
     return label;
 }
-
-QLineEdit *field(const char *objectName, const QString &prompt = QString())
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setPlaceholderText(prompt);
-    return edit;
-}
-
 
 // One section of the grouped form: its title over a rounded panel whose
 // form layout the caller fills.
@@ -132,26 +133,6 @@ QValidator *portValidator(QObject *parent)
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[%1]*").arg(digits)), parent);
 }
 
-QString portText(int64_t port)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(qlonglong(port));
-}
-
-// The port a field's text stands for; 0, which validation refuses, for an
-// empty field.
-int64_t portValue(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    const qlonglong value = QLocale().toLongLong(trimmed, &ok);
-    if (ok)
-        return value;
-    const qlonglong plain = QLocale::c().toLongLong(trimmed, &ok);
-    return ok ? plain : 0;
-}
-
 } // namespace
 
 QWidget *ProfileEditor::buildForm()
@@ -164,26 +145,7 @@ QWidget *ProfileEditor::buildForm()
 
     // Connection.
     QFormLayout *connection = section(form, QStringLiteral("Connection"));
-    ui.name = field("editorName", QStringLiteral("My website"));
-    connection->addRow(rowLabel(QStringLiteral("Profile name"), ui.name), ui.name);
-    ui.host = field("editorHost", QStringLiteral("ftp.example.com"));
-    connection->addRow(rowLabel(QStringLiteral("Server"), ui.host), ui.host);
-    ui.protocol = new QComboBox;
-    ui.protocol->setObjectName(QStringLiteral("editorProtocol"));
-    for (const TransferProtocol protocol : allTransferProtocols())
-        ui.protocol->addItem(rawValue(protocol), QVariant::fromValue(int(protocol)));
-    connection->addRow(rowLabel(QStringLiteral("Protocol"), ui.protocol), ui.protocol);
-    ui.port = field("editorPort");
-    ui.port->setMaxLength(12);
-    ui.port->setInputMethodHints(Qt::ImhDigitsOnly);
-    ui.port->setValidator(portValidator(ui.port));
-    ui.port->setMaximumWidth(120);
-    connection->addRow(rowLabel(QStringLiteral("Port"), ui.port), ui.port);
-    ui.username = field("editorUsername");
-    connection->addRow(rowLabel(QStringLiteral("Username"), ui.username), ui.username);
-    ui.password = field("editorPassword");
-    ui.password->setEchoMode(QLineEdit::Password);
-    connection->addRow(rowLabel(QStringLiteral("Password"), ui.password), ui.password);
+    addLines(connection, editor::FormSection::connection);
     ui.transportIcon = new kit::SymbolView(QString(), 14);
     ui.transportIcon->setObjectName(QStringLiteral("editorTransportIcon"));
     ui.transportCaption = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary,
@@ -194,16 +156,7 @@ QWidget *ProfileEditor::buildForm()
 
     // Folders.
     QFormLayout *folders = section(form, QStringLiteral("Folders"));
-    ui.remoteFolder = field("editorRemoteFolder", QStringLiteral("/public_html"));
-    folders->addRow(rowLabel(QStringLiteral("Remote folder"), ui.remoteFolder), ui.remoteFolder);
-    auto *local = new QWidget;
-    auto *localRow = new QHBoxLayout(local);
-    localRow->setContentsMargins(0, 0, 0, 0);
-    ui.localFolder = field("editorLocalFolder", QStringLiteral("Choose a folder…"));
-    localRow->addWidget(ui.localFolder, 1);
-    ui.chooseFolder = Widgets::button(QStringLiteral("Choose…"), "editorChooseFolder");
-    localRow->addWidget(ui.chooseFolder);
-    folders->addRow(rowLabel(QStringLiteral("Local folder"), ui.localFolder), local);
+    addLines(folders, editor::FormSection::folders);
     folders->addRow(note(QStringLiteral("Paths beginning with / start at the FTP root. Other paths start in the login "
                                         "folder.")));
 
@@ -264,6 +217,7 @@ QWidget *ProfileEditor::buildForm()
     ui.exclusions->setFont(mono);
     ui.exclusions->setFixedHeight(112);
     ui.exclusions->setTabChangesFocus(true);
+    ui.exclusions->setPlainText(m_session->draft().exclusions);
     advanced->addWidget(ui.exclusions);
     ui.advancedContent->setVisible(false);
     form->addWidget(ui.advancedContent);
@@ -273,103 +227,81 @@ QWidget *ProfileEditor::buildForm()
         m_ui->advanced->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_ui->advancedContent->setVisible(open);
     });
+    // Every widget holds the draft's value by now: only the user's edits
+    // reach the session.
+    connect(ui.exclusions, &QPlainTextEdit::textChanged, this,
+            [this] { m_session->setExclusions(typedText(*m_ui->exclusions)); });
+    connect(ui.startOnSave, &QCheckBox::toggled, m_session, &editor::EditorSession::setStartOnSave);
+    connect(ui.downloadFirst, &QCheckBox::toggled, m_session, &editor::EditorSession::setDownloadFirst);
+    connect(ui.editSyncContents, &QPushButton::clicked, this, &ProfileEditor::chooseSyncFiles);
+    connect(ui.chooseDownload, &QPushButton::clicked, this, &ProfileEditor::chooseDownloadFiles);
     return content;
 }
 
-void ProfileEditor::fillForm()
-{
-    // Filled with every signal blocked: the reactions are connected only
-    // afterwards, so filling never clears a stored profile's selections or
-    // resets its port.
-    Widgets &ui = *m_ui;
-    const QSignalBlocker blockers[] = {QSignalBlocker(ui.name),         QSignalBlocker(ui.host),
-                                       QSignalBlocker(ui.protocol),     QSignalBlocker(ui.port),
-                                       QSignalBlocker(ui.username),     QSignalBlocker(ui.remoteFolder),
-                                       QSignalBlocker(ui.localFolder),  QSignalBlocker(ui.exclusions),
-                                       QSignalBlocker(ui.startOnSave),  QSignalBlocker(ui.downloadFirst)};
-    ui.name->setText(m_draft.name);
-    ui.host->setText(m_draft.host);
-    ui.protocol->setCurrentIndex(int(allTransferProtocols().indexOf(m_draft.transport)));
-    ui.port->setText(portText(m_draft.port));
-    ui.username->setText(m_draft.username);
-    ui.remoteFolder->setText(m_draft.remoteFolder);
-    ui.localFolder->setText(m_draft.localFolder);
-    ui.exclusions->setPlainText(m_draft.exclusions);
-    ui.startOnSave->setChecked(m_startOnSave);
-    ui.downloadFirst->setChecked(m_downloadFirst);
-}
-
-void ProfileEditor::connectReactions()
+void ProfileEditor::addLines(QFormLayout *layout, editor::FormSection section)
 {
     Widgets &ui = *m_ui;
-    // A connection field that takes a new value drops both selections.
-    const auto connectionField = [this](QLineEdit *edit, QString Profile::*member) {
-        connect(edit, &QLineEdit::textChanged, this, [this, member](const QString &text) {
-            if (m_draft.*member == text)
-                return;
-            m_draft.*member = text;
-            connectionFieldChanged();
-        });
-    };
-    connectionField(ui.host, &Profile::host);
-    connectionField(ui.username, &Profile::username);
-    connectionField(ui.remoteFolder, &Profile::remoteFolder);
-    connect(ui.port, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const int64_t port = portValue(text);
-        if (m_draft.port == port)
-            return;
-        m_draft.port = port;
-        connectionFieldChanged();
-    });
-    connect(ui.protocol, &QComboBox::currentIndexChanged, this, &ProfileEditor::protocolChanged);
+    for (const editor::FormField &field : editor::formFields()) {
+        if (field.section != section)
+            continue;
+        const QString objectName = QString::fromLatin1(field.objectName);
+        if (field.kind == editor::FieldKind::protocol) {
+            ui.protocol = new QComboBox;
+            ui.protocol->setObjectName(objectName);
+            for (const TransferProtocol protocol : allTransferProtocols())
+                ui.protocol->addItem(rawValue(protocol), QVariant::fromValue(int(protocol)));
+            ui.protocol->setCurrentIndex(int(allTransferProtocols().indexOf(m_session->draft().transport)));
+            connect(ui.protocol, &QComboBox::currentIndexChanged, this, &ProfileEditor::protocolChosen);
+            layout->addRow(rowLabel(field.label, ui.protocol), ui.protocol);
+            continue;
+        }
 
-    connect(ui.name, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.name = text; });
-    connect(ui.localFolder, &QLineEdit::textChanged, this, [this](const QString &text) { m_draft.localFolder = text; });
-    connect(ui.exclusions, &QPlainTextEdit::textChanged, this,
-            [this] { m_draft.exclusions = typedText(*m_ui->exclusions); });
-    connect(ui.chooseFolder, &QPushButton::clicked, this, &ProfileEditor::chooseFolder);
-
-    connect(ui.startOnSave, &QCheckBox::toggled, this, [this](bool on) {
-        m_startOnSave = on;
-        refresh();
-    });
-    connect(ui.downloadFirst, &QCheckBox::toggled, this, &ProfileEditor::downloadFirstChanged);
-    connect(ui.editSyncContents, &QPushButton::clicked, this, &ProfileEditor::chooseSyncFiles);
-    connect(ui.chooseDownload, &QPushButton::clicked, this, &ProfileEditor::chooseDownloadFiles);
+        auto *edit = new QLineEdit;
+        edit->setObjectName(objectName);
+        edit->setPlaceholderText(field.prompt);
+        QWidget *row = edit;
+        switch (field.kind) {
+        case editor::FieldKind::port:
+            edit->setMaxLength(12);
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            edit->setValidator(portValidator(edit));
+            edit->setMaximumWidth(120);
+            break;
+        case editor::FieldKind::password:
+            edit->setEchoMode(QLineEdit::Password);
+            break;
+        case editor::FieldKind::folder: {
+            row = new QWidget;
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(edit, 1);
+            ui.chooseFolder = Widgets::button(QStringLiteral("Choose…"), "editorChooseFolder");
+            line->addWidget(ui.chooseFolder);
+            connect(ui.chooseFolder, &QPushButton::clicked, this, &ProfileEditor::chooseFolder);
+            break;
+        }
+        case editor::FieldKind::text:
+        case editor::FieldKind::protocol:
+            break;
+        }
+        edit->setText(m_session->text(field));
+        connect(edit, &QLineEdit::textChanged, m_session,
+                [session = m_session, &field](const QString &text) { session->edit(field, text); });
+        ui.lines.emplace_back(&field, edit);
+        layout->addRow(rowLabel(field.label, edit), row);
+    }
 }
 
-void ProfileEditor::connectionFieldChanged()
-{
-    m_draft.initialDownloadSelection.reset();
-    m_draft.syncSelection.reset();
-    refresh();
-}
-
-void ProfileEditor::protocolChanged(int index)
+void ProfileEditor::protocolChosen(int index)
 {
     const QList<TransferProtocol> protocols = allTransferProtocols();
     if (index < 0 || index >= protocols.size())
         return;
-    m_draft.transport = protocols[index];
-    connectionFieldChanged();
-    // Every protocol change brings that protocol's port, replacing a typed one.
-    const int64_t port = defaultPort(m_draft.transport);
-    {
-        const QSignalBlocker blocker(m_ui->port);
-        m_ui->port->setText(portText(port));
-    }
-    if (m_draft.port != port) {
-        m_draft.port = port;
-        connectionFieldChanged();
-    }
-}
-
-void ProfileEditor::downloadFirstChanged(bool on)
-{
-    m_downloadFirst = on;
-    refresh();
-    if (on && m_loaded && !m_draft.initialDownloadSelection)
-        chooseDownloadFiles();
+    m_session->chooseProtocol(protocols[index]);
+    // The protocol brings its port, which the port's line shows.
+    QLineEdit *port = m_ui->line(editor::FieldKind::port);
+    const QSignalBlocker blocker(port);
+    port->setText(m_session->text(editor::formField(editor::FieldKind::port)));
 }
 
 void ProfileEditor::chooseFolder()
@@ -378,13 +310,14 @@ void ProfileEditor::chooseFolder()
         return;
     // From the folder in the field, else from home (never the working folder
     // the application happened to start in).
-    const QString start = m_draft.localFolder.isEmpty() ? QDir::homePath() : m_draft.localFolder;
+    const QString &typed = m_session->draft().localFolder;
+    const QString start = typed.isEmpty() ? QDir::homePath() : typed;
     const std::optional<QString> chosen = m_chooseFolder(this, start);
     if (!chosen || chosen->isEmpty())
         return;
     // Stored with its symbolic links resolved.
     const QString canonical = QFileInfo(*chosen).canonicalFilePath();
-    m_ui->localFolder->setText(canonical.isEmpty() ? *chosen : canonical);
+    m_ui->line(editor::FieldKind::folder)->setText(canonical.isEmpty() ? *chosen : canonical);
 }
 
 } // namespace corvane

@@ -5,9 +5,12 @@
 #include <QMargins>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace corvane {
 
-// The profile editor's widgets, shared by its two source files.
+// The profile editor's widgets, shared by its source files.
 struct ProfileEditor::Widgets {
     // A push button of the editor, never the default by accident.
     static QPushButton *button(const QString &text, const char *objectName);
@@ -15,16 +18,15 @@ struct ProfileEditor::Widgets {
     // protocol's caption and the status line.
     static QWidget *markedLine(kit::SymbolView *mark, QLabel *text, const QMargins &margins, int spacing);
 
-    QLineEdit *name = nullptr;
-    QLineEdit *host = nullptr;
+    // The text line of each row of editor::formFields() but the protocol's,
+    // in the table's order.
+    std::vector<std::pair<const editor::FormField *, QLineEdit *>> lines;
+    // The first line of that kind.
+    QLineEdit *line(editor::FieldKind kind) const;
+
     QComboBox *protocol = nullptr;
-    QLineEdit *port = nullptr;
-    QLineEdit *username = nullptr;
-    QLineEdit *password = nullptr;
     kit::SymbolView *transportIcon = nullptr;
     QLabel *transportCaption = nullptr;
-    QLineEdit *remoteFolder = nullptr;
-    QLineEdit *localFolder = nullptr;
     QPushButton *chooseFolder = nullptr;
     QLabel *syncSummary = nullptr;
     QPushButton *editSyncContents = nullptr;

@@ -7,12 +7,13 @@
 
 #include <utility>
 
-namespace corvane::kit {
+namespace corvane {
 
 // Wraps fn into a callable that a background task may call from any thread:
 // each call queues fn with the call's arguments for the main thread, where it
-// runs only while context still exists. A result that arrives after its
-// window closed is dropped, never delivered to freed memory.
+// runs only while context still exists. A result that arrives after the
+// object that asked for it (a window, a session) has gone is dropped, never
+// delivered to freed memory.
 //
 // Call on the main thread (the guard is taken there).
 template <class Fn>
@@ -26,4 +27,4 @@ auto handBackTo(QObject *context, Fn fn)
     };
 }
 
-} // namespace corvane::kit
+} // namespace corvane
