@@ -89,7 +89,7 @@ void ProfileEditor::buildWindow()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 24, 24, 24);
     headerRow->setSpacing(14);
-    auto *symbol = new kit::SymbolView(QStringLiteral("folder.badge.gearshape"), 32);
+    auto *symbol = new kit::SymbolView(kit::Symbol::folderBadgeGearshape, 32);
     symbol->setColor(kit::colors::teal);
     headerRow->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
@@ -115,7 +115,7 @@ void ProfileEditor::buildWindow()
 
     // Status line.
     Widgets &ui = *m_ui;
-    ui.statusIcon = new kit::SymbolView(QString(), 16);
+    ui.statusIcon = new kit::SymbolView(std::nullopt, 16);
     ui.statusIcon->setObjectName(QStringLiteral("editorStatusIcon"));
     ui.statusText = kit::plainLabel(QString(), kit::TextStyle::callout, kit::Tone::primary,
                                     kit::LabelOption::selectable | kit::LabelOption::wraps);
@@ -130,7 +130,7 @@ void ProfileEditor::buildWindow()
     bar->setContentsMargins(20, 20, 20, 20);
     bar->setSpacing(8);
     ui.test = Widgets::button(QStringLiteral("Test connection"), "editorTest");
-    kit::setSymbol(ui.test, QStringLiteral("network"));
+    kit::setSymbol(ui.test, kit::Symbol::network);
     bar->addWidget(ui.test);
     ui.testBusy = new kit::BusyIndicator(14);
     ui.testBusy->setObjectName(QStringLiteral("editorTestBusy"));
@@ -235,7 +235,7 @@ void ProfileEditor::refresh()
 {
     Widgets &ui = *m_ui;
     const bool plain = m_draft.transport == TransferProtocol::ftp;
-    ui.transportIcon->setSymbol(plain ? QStringLiteral("lock.open") : QStringLiteral("lock.shield"));
+    ui.transportIcon->setSymbol(plain ? kit::Symbol::lockOpen : kit::Symbol::lockShield);
     ui.transportIcon->setColor(plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
     ui.transportCaption->setText(plain ? QStringLiteral("FTP sends your password and files without encryption.")
                                        : QStringLiteral("TLS encrypts transfers and verifies the server certificate."));
@@ -253,8 +253,8 @@ void ProfileEditor::refresh()
 
     ui.status->setVisible(m_message.has_value());
     if (m_message) {
-        ui.statusIcon->setSymbol(m_testOK ? QStringLiteral("checkmark.circle.fill")
-                                          : QStringLiteral("exclamationmark.circle.fill"));
+        ui.statusIcon->setSymbol(m_testOK ? kit::Symbol::checkmarkCircleFill
+                                          : kit::Symbol::exclamationmarkCircleFill);
         ui.statusIcon->setColor(m_testOK ? kit::colors::green : kit::colors::orange);
         ui.statusText->setText(*m_message);
     }

@@ -184,7 +184,7 @@ QWidget *ProfileEditor::buildForm()
     ui.password = field("editorPassword");
     ui.password->setEchoMode(QLineEdit::Password);
     connection->addRow(rowLabel(QStringLiteral("Password"), ui.password), ui.password);
-    ui.transportIcon = new kit::SymbolView(QString(), 14);
+    ui.transportIcon = new kit::SymbolView(std::nullopt, 14);
     ui.transportIcon->setObjectName(QStringLiteral("editorTransportIcon"));
     ui.transportCaption = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary,
                                           kit::LabelOption::wraps);
@@ -212,7 +212,7 @@ QWidget *ProfileEditor::buildForm()
     ui.syncSummary = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary);
     ui.syncSummary->setObjectName(QStringLiteral("editorSyncSummary"));
     ui.editSyncContents = Widgets::button(QStringLiteral("Edit sync contents…"), "editorEditSyncContents");
-    kit::setSymbol(ui.editSyncContents, QStringLiteral("checklist"));
+    kit::setSymbol(ui.editSyncContents, kit::Symbol::checklist);
     contents->addRow(summaryRow(ui.syncSummary, ui.editSyncContents));
     contents->addRow(note(QStringLiteral("This list controls uploads, downloads and server checks. Adding items "
                                          "resynchronises them on save. Removing items keeps both copies and stops "
