@@ -19,6 +19,7 @@
 
 #include "app/Application.h"
 #include "engine/AppModel.h"
+#include "engine/StatusTexts.h"
 #include "model/SavedState.h"
 #include "model/StateStore.h"
 
@@ -90,7 +91,7 @@ int runChild(const QString &mode, const QString &storeFolder, int seconds)
     }
     AppModel &model = application ? application->model() : *bare;
 
-    const QString settled = working ? QStringLiteral("Checking server") : QStringLiteral("Watching");
+    const QString settled = working ? QString(statusTitles::checkingServer) : QStringLiteral("Watching");
     const bool ready = bench::spinUntil(90, [&] {
         for (const Profile &profile : model.profiles()) {
             if (model.status(profile.id).title != settled)

@@ -2,6 +2,7 @@
 
 #include "app/CardFrame.h"
 #include "app/TextFonts.h"
+#include "engine/StatusTexts.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
 
@@ -20,7 +21,7 @@ QWidget *emptyState(QWidget *parent)
     auto *stack = new QVBoxLayout(empty);
     stack->setContentsMargins(0, 25, 0, 25);
     stack->setSpacing(8);
-    auto *tray = new kit::SymbolView(QStringLiteral("tray"), 24);
+    auto *tray = new kit::SymbolView(kit::Symbol::tray, 24);
     tray->setColor(kit::toneColor(empty->palette(), kit::Tone::tertiary));
     stack->addWidget(tray, 0, Qt::AlignHCenter);
     QLabel *first = kit::plainLabel(QStringLiteral("Your uploads will appear here."), kit::TextStyle::body,
@@ -39,10 +40,10 @@ QWidget *emptyState(QWidget *parent)
 ActivityCard::Mark ActivityCard::mark(const Activity &line)
 {
     if (line.error)
-        return {QStringLiteral("exclamationmark.circle"), kit::colors::orange};
-    if (line.text.startsWith(QLatin1String("Uploaded")))
-        return {QStringLiteral("arrow.up.circle"), kit::colors::teal};
-    return {QStringLiteral("circle.dotted"), kit::colors::teal};
+        return {kit::Symbol::exclamationmarkCircle, kit::colors::orange};
+    if (line.text.startsWith(activityTexts::uploaded))
+        return {kit::Symbol::arrowUpCircle, kit::colors::teal};
+    return {kit::Symbol::circleDotted, kit::colors::teal};
 }
 
 ActivityCard::ActivityCard(QWidget *parent)

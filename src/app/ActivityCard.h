@@ -3,6 +3,7 @@
 #include "app/ActivityList.h"
 #include "app/ActivityListModel.h"
 #include "engine/Activity.h"
+#include "kit/Symbol.h"
 
 #include <QColor>
 #include <QList>
@@ -24,7 +25,7 @@ class ActivityCard final : public QWidget {
 
 public:
     struct Mark {
-        QString symbol;
+        kit::Symbol symbol;
         QColor color;
 
         friend bool operator==(const Mark &, const Mark &) = default;

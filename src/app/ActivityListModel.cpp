@@ -1,6 +1,7 @@
 #include "app/ActivityListModel.h"
 
 #include "app/ActivityCard.h"
+#include "kit/Symbol.h"
 
 #include <QLocale>
 
@@ -92,7 +93,7 @@ QVariant ActivityListModel::data(const QModelIndex &index, int role) const
     case timeRole:
         return row.time;
     case symbolRole:
-        return ActivityCard::mark(line).symbol;
+        return kit::symbolVariant(ActivityCard::mark(line).symbol);
     case colorRole:
         return ActivityCard::mark(line).color;
     case errorRole:

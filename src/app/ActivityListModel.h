@@ -23,7 +23,7 @@ public:
     enum Role {
         idRole = Qt::UserRole + 1, // QUuid
         timeRole,                  // the time of day shown, text
-        symbolRole,                // the mark's symbol name
+        symbolRole,                // the mark's kit::Symbol; as text, its name
         colorRole,                 // the mark's colour
         errorRole,                 // bool
     };

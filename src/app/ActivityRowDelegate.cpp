@@ -109,7 +109,7 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const QRectF box(parts.symbol.left() + (symbolColumn - symbolSize) / 2.0, parts.symbol.top(), symbolSize,
                      symbolSize);
-    kit::PaintedSymbol::paint(*painter, box, index.data(ActivityListModel::symbolRole).toString(),
+    kit::PaintedSymbol::paint(*painter, box, index.data(ActivityListModel::symbolRole).value<kit::Symbol>(),
                               index.data(ActivityListModel::colorRole).value<QColor>());
 
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);

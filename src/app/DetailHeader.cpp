@@ -53,7 +53,7 @@ void DetailHeader::setProfile(const Profile &profile)
     const QString text = running ? QStringLiteral("Pause watching") : QStringLiteral("Start watching");
     if (m_toggle->text() != text) {
         m_toggle->setText(text);
-        kit::setSymbol(m_toggle, running ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), Qt::white);
+        kit::setSymbol(m_toggle, running ? kit::Symbol::pauseFill : kit::Symbol::playFill, Qt::white);
         kit::makeProminent(m_toggle, running ? kit::toneColor(QApplication::palette(), kit::Tone::secondary)
                                              : kit::colors::teal);
     }

@@ -25,7 +25,7 @@ public:
     {
         setFixedSize(116, 116);
         auto *layout = new QVBoxLayout(this);
-        auto *symbol = new kit::SymbolView(QStringLiteral("folder.badge.arrow.up"), 56);
+        auto *symbol = new kit::SymbolView(kit::Symbol::folderBadgeArrowUp, 56);
         symbol->setColor(kit::colors::teal);
         layout->addWidget(symbol, 0, Qt::AlignCenter);
     }
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-QWidget *fact(const QString &text, const QString &symbol)
+QWidget *fact(const QString &text, kit::Symbol symbol)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
@@ -79,7 +79,7 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
     auto *create = new QPushButton(QStringLiteral("Create your first profile"));
     create->setObjectName(QStringLiteral("createFirstProfileButton"));
     // White on the teal of the prominent button.
-    kit::setSymbol(create, QStringLiteral("plus"), Qt::white);
+    kit::setSymbol(create, kit::Symbol::plus, Qt::white);
     kit::makeProminent(create, kit::colors::teal, 12, 5);
     create->setCursor(Qt::PointingHandCursor);
     stack->addSpacing(10);
@@ -88,8 +88,8 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
     auto *facts = new QHBoxLayout;
     facts->setSpacing(22);
     facts->addStretch(1);
-    facts->addWidget(fact(QStringLiteral("FTP & FTPS"), QStringLiteral("network")));
-    facts->addWidget(fact(QStringLiteral("Keyring passwords"), QStringLiteral("key")));
+    facts->addWidget(fact(QStringLiteral("FTP & FTPS"), kit::Symbol::network));
+    facts->addWidget(fact(QStringLiteral("Keyring passwords"), kit::Symbol::key));
     facts->addStretch(1);
     stack->addSpacing(16);
     stack->addLayout(facts);

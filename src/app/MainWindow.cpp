@@ -32,7 +32,7 @@ constexpr int sidebarMinimum = 220;
 constexpr int sidebarIdeal = 245;
 constexpr int sidebarMaximum = 320;
 
-QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, const QString &symbol,
+QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, kit::Symbol symbol,
                     const QString &help, const QColor &tint = QColor())
 {
     QAction *action = bar->addAction(text);
@@ -168,11 +168,11 @@ QWidget *MainWindow::profilePage()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolBar->addWidget(spacer);
     QAction *open = toolAction(m_toolBar, QStringLiteral("openLocalFolderAction"), QStringLiteral("Open local folder"),
-                               QStringLiteral("folder"), QStringLiteral("Open local folder in the file manager"));
+                               kit::Symbol::folder, QStringLiteral("Open local folder in the file manager"));
     QAction *edit = toolAction(m_toolBar, QStringLiteral("editProfileAction"), QStringLiteral("Edit profile"),
-                               QStringLiteral("slider.horizontal.3"), QStringLiteral("Edit profile"));
+                               kit::Symbol::sliderHorizontal3, QStringLiteral("Edit profile"));
     QAction *remove = toolAction(m_toolBar, QStringLiteral("removeProfileAction"), QStringLiteral("Remove profile"),
-                                 QStringLiteral("trash"), QStringLiteral("Remove profile"), kit::colors::red);
+                                 kit::Symbol::trash, QStringLiteral("Remove profile"), kit::colors::red);
     // The destructive action in the red of destruction, its symbol too.
     if (QWidget *button = m_toolBar->widgetForAction(remove)) {
         QPalette destructive = button->palette();

@@ -51,7 +51,7 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
 
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    auto *symbol = new kit::SymbolView(QStringLiteral("arrow.down.doc"), 30, this);
+    auto *symbol = new kit::SymbolView(kit::Symbol::arrowDownDoc, 30, this);
     symbol->setColor(kit::colors::teal);
     header->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;

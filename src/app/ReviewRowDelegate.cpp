@@ -134,7 +134,7 @@ void ReviewRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     if (index.data(ReviewRowModel::bothChangedRole).toBool()) {
         const int icon = captionMetrics.height();
-        kit::symbolIcon(QStringLiteral("exclamationmark.triangle"), kit::colors::orange).paint(painter, QRect(left, y, icon, icon));
+        kit::symbolIcon(kit::Symbol::exclamationmarkTriangle, kit::colors::orange).paint(painter, QRect(left, y, icon, icon));
         painter->setPen(kit::colors::orange);
         painter->drawText(QRect(left + icon + warningIconGap, y, width - icon - warningIconGap, icon),
                           Qt::AlignLeft | Qt::AlignVCenter, ReviewRowModel::bothChangedText);

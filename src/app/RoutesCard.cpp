@@ -23,7 +23,7 @@ namespace {
 
 constexpr int iconColumn = 25;
 
-kit::SymbolView *routeIcon(const QString &symbol)
+kit::SymbolView *routeIcon(kit::Symbol symbol)
 {
     auto *icon = new kit::SymbolView(symbol, 22);
     icon->setColor(kit::colors::teal);
@@ -50,7 +50,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     : QWidget(parent), m_model(model), m_notifications(notifications),
       m_localPath(new PathText(QStringLiteral("localFolderPath"))),
       m_protocol(kit::plainLabel(QString(), kit::TextStyle::caption2, kit::Tone::secondary)),
-      m_protocolSymbol(new kit::SymbolView(QString(), 11)),
+      m_protocolSymbol(new kit::SymbolView(std::nullopt, 11)),
       m_port(kit::plainLabel(QString(), kit::TextStyle::caption2, kit::Tone::secondary)),
       m_remotePath(new PathText(QStringLiteral("remoteFolderPath"))),
       m_editContents(new QPushButton(QStringLiteral("Edit sync contents…")))
@@ -74,7 +74,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     localTexts->addWidget(m_localPath);
     auto *local = new QHBoxLayout;
     local->setSpacing(14);
-    local->addWidget(routeIcon(QStringLiteral("laptopcomputer")), 0, Qt::AlignTop);
+    local->addWidget(routeIcon(kit::Symbol::laptopcomputer), 0, Qt::AlignTop);
     local->addLayout(localTexts, 1);
     local->addSpacing(10);
     local->addWidget(open, 0, Qt::AlignTop);
@@ -129,7 +129,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     remoteTexts->addLayout(secondLine);
     auto *remote = new QHBoxLayout;
     remote->setSpacing(14);
-    remote->addWidget(routeIcon(QStringLiteral("server.rack")), 0, Qt::AlignTop);
+    remote->addWidget(routeIcon(kit::Symbol::serverRack), 0, Qt::AlignTop);
     remote->addLayout(remoteTexts, 1);
     card->stack()->addLayout(remote);
 
@@ -157,8 +157,8 @@ void RoutesCard::setProfile(const Profile &profile)
     m_localFolder = profile.localFolder;
     m_localPath->setText(profile.localFolder);
     m_protocol->setText(rawValue(profile.transport));
-    m_protocolSymbol->setSymbol(profile.transport == TransferProtocol::ftp ? QStringLiteral("lock.open")
-                                                                           : QStringLiteral("lock.shield"));
+    m_protocolSymbol->setSymbol(profile.transport == TransferProtocol::ftp ? kit::Symbol::lockOpen
+                                                                           : kit::Symbol::lockShield);
     m_port->setText(QStringLiteral("Port ") + QString::number(profile.port));
     m_remotePath->setText(profile.remoteFolder);
     m_editContents->setToolTip(syncContentsHelp(profile));

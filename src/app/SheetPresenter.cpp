@@ -177,7 +177,7 @@ void SheetPresenter::updateAlert()
         auto *box = new QMessageBox(parent ? parent : &m_window);
         box->setObjectName(QStringLiteral("alertBox"));
         box->setWindowTitle(windowTitle);
-        kit::setSymbol(box, QStringLiteral("exclamationmark.triangle"), kit::colors::orange);
+        kit::setSymbol(box, kit::Symbol::exclamationmarkTriangle, kit::colors::orange);
         box->setTextFormat(Qt::PlainText);
         QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         ok->setObjectName(QStringLiteral("alertOk"));
@@ -245,7 +245,7 @@ void SheetPresenter::confirmRemove(QUuid id)
     auto *box = new QMessageBox(&m_window);
     box->setObjectName(QStringLiteral("removeConfirmation"));
     box->setWindowTitle(windowTitle);
-    kit::setSymbol(box, QStringLiteral("exclamationmark.triangle"), kit::colors::orange);
+    kit::setSymbol(box, kit::Symbol::exclamationmarkTriangle, kit::colors::orange);
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Remove this sync profile?"));
     box->setInformativeText(QStringLiteral(
@@ -253,7 +253,7 @@ void SheetPresenter::confirmRemove(QUuid id)
     arrangeConfirmationText(box);
     QPushButton *remove = box->addButton(QStringLiteral("Remove profile"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("removeProfile"));
-    kit::setSymbol(remove, QStringLiteral("trash"));
+    kit::setSymbol(remove, kit::Symbol::trash);
     QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelRemove"));
     box->setDefaultButton(cancel);

@@ -1,6 +1,7 @@
 #include "app/Sidebar.h"
 
 #include "app/AppIcon.h"
+#include "app/StatusLook.h"
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/ElidedLabel.h"
@@ -8,7 +9,6 @@
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +50,7 @@ QWidget *makeRow(const QUuid &id)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 7, 12, 7);
     layout->setSpacing(10);
-    auto *folder = new kit::SymbolView(QStringLiteral("folder.fill"), kit::pixelSize(kit::TextStyle::title3) + 3);
+    auto *folder = new kit::SymbolView(kit::Symbol::folderFill, kit::pixelSize(kit::TextStyle::title3) + 3);
     folder->setColor(kit::colors::teal);
     layout->addWidget(folder, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -64,7 +64,7 @@ QWidget *makeRow(const QUuid &id)
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
     layout->addLayout(texts, 1);
-    auto *dot = new kit::SymbolView(QStringLiteral("circle.fill"), 6);
+    auto *dot = new kit::SymbolView(kit::Symbol::circleFill, 6);
     dot->setObjectName(QStringLiteral("statusDot"));
     layout->addWidget(dot, 0, Qt::AlignVCenter);
     return row;
@@ -107,7 +107,7 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
 
     auto *add = new QPushButton(QStringLiteral("New profile"));
     add->setObjectName(QStringLiteral("newProfileButton"));
-    kit::setSymbol(add, QStringLiteral("plus.circle"), kit::colors::teal);
+    kit::setSymbol(add, kit::Symbol::plusCircle, kit::colors::teal);
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
     // Padded by 20 in all, one of them the focus ring's.
@@ -131,12 +131,7 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
 
 QColor Sidebar::dotColor(const AppModel &model, const QUuid &id)
 {
-    if (model.status(id).failed)
-        return kit::colors::orange;
-    if (model.running(id))
-        return kit::colors::green;
-    return kit::withAlpha(kit::toneColor(QApplication::palette(), kit::Tone::secondary),
-                          0.55 * 0.4);
+    return StatusLook::of(model.status(id), model.running(id)).dot;
 }
 
 void Sidebar::rebuildRows()

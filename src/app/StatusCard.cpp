@@ -2,6 +2,7 @@
 
 #include "app/CardFrame.h"
 #include "app/RelativeTime.h"
+#include "app/StatusLook.h"
 #include "app/StatusSymbol.h"
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
@@ -9,7 +10,6 @@
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -157,10 +157,7 @@ void StatusCard::setProfile(const Profile &profile)
     const ProfileStatus status = m_model.status(profile.id);
     const bool running = m_model.running(profile.id);
     m_symbol->setStatus(status, running);
-    const QColor tint = status.failed ? kit::colors::orange
-        : running                     ? kit::colors::teal
-                                      : kit::toneColor(QApplication::palette(), kit::Tone::secondary);
-    static_cast<Badge *>(m_badge)->setTint(tint);
+    static_cast<Badge *>(m_badge)->setTint(StatusLook::of(status, running).badge);
     m_title->setText(status.title);
     m_detail->setText(status.detail);
     m_review->setVisible(m_model.reviews().contains(profile.id));
@@ -207,7 +204,7 @@ void StatusCard::confirmSkipCheck()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setWindowTitle(QStringLiteral("Corvane"));
-    kit::setSymbol(box, QStringLiteral("exclamationmark.triangle"), kit::colors::orange);
+    kit::setSymbol(box, kit::Symbol::exclamationmarkTriangle, kit::colors::orange);
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Start without comparing server files?"));
     box->setInformativeText(QStringLiteral("Queued local edits may overwrite newer server files. Use this only if "

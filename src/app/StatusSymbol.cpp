@@ -1,8 +1,9 @@
 #include "app/StatusSymbol.h"
 
 #include "app/StatusClock.h"
+#include "app/StatusLook.h"
+#include "engine/StatusTexts.h"
 #include "kit/SymbolView.h"
-#include "kit/TextStyle.h"
 
 #include <QVBoxLayout>
 
@@ -20,8 +21,8 @@ constexpr int frameMilliseconds = 33; // at most 30 redraws a second
 
 const QStringList &StatusSymbol::workingTitles()
 {
-    static const QStringList titles{QStringLiteral("Checking server"), QStringLiteral("Downloading"),
-                                    QStringLiteral("Uploading"), QStringLiteral("Downloading server changes")};
+    static const QStringList titles{statusTitles::checkingServer, statusTitles::downloading, statusTitles::uploading,
+                                    statusTitles::downloadingServerChanges};
     return titles;
 }
 
@@ -35,16 +36,9 @@ StatusSymbol::Look StatusSymbol::look(const ProfileStatus &status, bool running)
     Look look;
     look.working = working(status);
     look.label = look.working ? QStringLiteral("Sync in progress") : status.title;
-    if (status.failed) {
-        look.symbol = QStringLiteral("exclamationmark.circle");
-        look.color = kit::colors::orange;
-    } else if (running) {
-        look.symbol = QStringLiteral("arrow.triangle.2.circlepath");
-        look.color = kit::colors::teal;
-    } else {
-        look.symbol = QStringLiteral("pause.fill");
-        look.color = kit::colors::teal;
-    }
+    const StatusLook colours = StatusLook::of(status, running);
+    look.symbol = colours.symbol;
+    look.color = colours.symbolColor;
     return look;
 }
 
@@ -55,7 +49,7 @@ double StatusSymbol::angleAt(double seconds)
 }
 
 StatusSymbol::StatusSymbol(QWidget *parent)
-    : QWidget(parent), m_view(new kit::SymbolView(QString(), symbolPixels, this))
+    : QWidget(parent), m_view(new kit::SymbolView(std::nullopt, symbolPixels, this))
 {
     setObjectName(QStringLiteral("statusSymbol"));
     auto *layout = new QVBoxLayout(this);

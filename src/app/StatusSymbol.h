@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ProfileStatus.h"
+#include "kit/Symbol.h"
 
 #include <QColor>
 #include <QString>
@@ -15,10 +16,11 @@ class SymbolView;
 }
 
 // How a profile stands, as one icon: a warning sign when its status failed,
-// circling arrows while it runs, a pause sign otherwise. The arrows turn once
-// every 1.4 seconds while work is in progress; a timer redraws them then,
-// and no timer runs otherwise. Every turning symbol reads the same clock
-// (StatusClock), so all turn in the same phase.
+// circling arrows while it runs, a pause sign otherwise, in the colours of
+// StatusLook. The arrows turn once every 1.4 seconds while work is in
+// progress (one of workingTitles, which the engine defines); a timer
+// redraws them then, and no timer runs otherwise. Every turning symbol
+// reads the same clock (StatusClock), so all turn in the same phase.
 //
 // objectName "statusSymbol"; the accessible name is the label.
 class StatusSymbol final : public QWidget {
@@ -26,7 +28,7 @@ class StatusSymbol final : public QWidget {
 
 public:
     struct Look {
-        QString symbol;
+        kit::Symbol symbol = kit::Symbol::pauseFill; // as for the default status
         QColor color;
         QString label;
         bool working = false;

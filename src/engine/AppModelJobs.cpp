@@ -1,6 +1,7 @@
 #include "engine/AppModel.h"
 
 #include "engine/ModelMessages.h"
+#include "engine/StatusTexts.h"
 #include "engine/SyncWorker.h"
 #include "model/Errors.h"
 
@@ -49,7 +50,7 @@ void AppModel::start(QUuid id)
     }
 
     editStatus(id, [](ProfileStatus &status) {
-        status.title = QStringLiteral("Checking server");
+        status.title = statusTitles::checkingServer;
         status.detail = QStringLiteral("Comparing server dates before any local changes upload\u2026");
     });
     const BackgroundTask check = startServerCheck(profile, secret, control, generation);

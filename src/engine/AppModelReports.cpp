@@ -1,5 +1,6 @@
 #include "engine/AppModel.h"
 
+#include "engine/StatusTexts.h"
 #include "model/Errors.h"
 
 #include <QDateTime>
@@ -34,7 +35,7 @@ void AppModel::receive(const WorkerEvent &event, const QUuid &id)
             status.lastUpload = QDateTime::currentDateTimeUtc();
             status.pending = std::max<qint64>(status.pending - 1, 0);
         });
-        log(id, QStringLiteral("Uploaded ") + upload->path);
+        log(id, QString(activityTexts::uploaded) + QLatin1Char(' ') + upload->path);
     } else if (const auto *baseline = event.as<WorkerEvent::BaselineChanged>()) {
         m_state.baselines.insert(key, baseline->baseline);
     } else if (const auto *download = event.as<WorkerEvent::Downloaded>()) {

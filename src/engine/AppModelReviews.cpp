@@ -1,6 +1,7 @@
 #include "engine/AppModel.h"
 
 #include "engine/MainThread.h"
+#include "engine/StatusTexts.h"
 #include "model/Errors.h"
 #include "transport/FTPTransport.h"
 
@@ -100,7 +101,7 @@ void AppModel::resolveReview(QUuid id, const Paths &selected)
     } else {
         const QString count = QString::number(ticked.size());
         editStatus(id, [&](ProfileStatus &status) {
-            status.title = QStringLiteral("Downloading server changes");
+            status.title = statusTitles::downloadingServerChanges;
             status.detail = QStringLiteral("Replacing ") + count + QStringLiteral(" selected local files, with backups.");
         });
         const BackgroundTask download = startReviewDownload(*found, *secret, job.control, ticked, job.generation);

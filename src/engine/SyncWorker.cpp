@@ -2,6 +2,7 @@
 
 #include "engine/BackgroundTask.h"
 #include "engine/MainThread.h"
+#include "engine/StatusTexts.h"
 #include "model/Errors.h"
 #include "model/Scan.h"
 #include "transport/FTPTransport.h"
@@ -170,7 +171,7 @@ private:
         while (!m_stop.stop_requested()) {
             try {
                 m_control->check();
-                send(WorkerEvent::status(QStringLiteral("Downloading"),
+                send(WorkerEvent::status(statusTitles::downloading,
                                          QStringLiteral("Copying server files into your local folder…"), 0));
                 m_transport.downloadTree(QString(), 0, report, installed);
                 addDownloaded();
@@ -256,7 +257,7 @@ private:
     {
         const QString &path = file.text();
         m_control->check();
-        send(WorkerEvent::status(QStringLiteral("Uploading"), path, pending));
+        send(WorkerEvent::status(statusTitles::uploading, path, pending));
         m_transport.upload(path, fingerprint);
         m_baseline[file] = fingerprint;
         send(WorkerEvent::uploaded(path, fingerprint));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Symbol.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -18,21 +20,20 @@ inline constexpr char symbolProperty[] = "symbol";
 // Call once, after the QApplication exists.
 void installIconTheme();
 
-// The icon for a symbol name of the windows ("folder", "arrow.clockwise",
-// "exclamationmark.circle", ...): the painted symbol where the kit paints it,
-// else the theme's monochrome (symbolic) icon for it, else a painted
-// stand-in, so it is never null. Every one is a flat mark in color (the
+// The icon for a symbol of the windows: the painted symbol where the kit
+// paints it, else the theme's monochrome (symbolic) icon for it, else a
+// painted stand-in, so it is never null. Every one is a flat mark in color (the
 // palette's text colour when invalid), drawn at the device pixel size asked.
-QIcon symbolIcon(const QString &symbol, const QColor &color = QColor());
+QIcon symbolIcon(Symbol symbol, const QColor &color = QColor());
 
 // The name of the theme's monochrome icon that stands for a symbol
-// ("user-trash-symbolic.symbolic"), or an empty text.
-QString themeIconName(const QString &symbol);
+// ("user-trash-symbolic.symbolic"), or an empty text for a painted one.
+QString themeIconName(Symbol symbol);
 
-// Sets the icon and records the symbol name in symbolProperty.
-void setSymbol(QAbstractButton *button, const QString &symbol, const QColor &color = QColor());
-void setSymbol(QAction *action, const QString &symbol, const QColor &color = QColor());
+// Sets the icon and records the symbol's name in symbolProperty.
+void setSymbol(QAbstractButton *button, Symbol symbol, const QColor &color = QColor());
+void setSymbol(QAction *action, Symbol symbol, const QColor &color = QColor());
 // The message box's icon, in place of the style's full-colour one.
-void setSymbol(QMessageBox *box, const QString &symbol, const QColor &color = QColor());
+void setSymbol(QMessageBox *box, Symbol symbol, const QColor &color = QColor());
 
 } // namespace corvane::kit

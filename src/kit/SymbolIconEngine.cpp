@@ -26,17 +26,17 @@ QPixmap tintedMask(const QPixmap &mask, const QColor &colour)
 
 } // namespace
 
-SymbolIconEngine::SymbolIconEngine(const QString &symbol, const QIcon &mask, const QColor &tint)
+SymbolIconEngine::SymbolIconEngine(Symbol symbol, const QIcon &mask, const QColor &tint)
     : m_symbol(symbol), m_mask(mask), m_tint(tint)
 {
 }
 
-QIcon SymbolIconEngine::painted(const QString &symbol, const QColor &tint)
+QIcon SymbolIconEngine::painted(Symbol symbol, const QColor &tint)
 {
     return QIcon(new SymbolIconEngine(symbol, QIcon(), tint));
 }
 
-QIcon SymbolIconEngine::tinted(const QString &symbol, const QIcon &mask, const QColor &tint)
+QIcon SymbolIconEngine::tinted(Symbol symbol, const QIcon &mask, const QColor &tint)
 {
     return QIcon(new SymbolIconEngine(symbol, mask, tint));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Symbol.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QIconEngine>
@@ -16,8 +18,8 @@ namespace corvane::kit {
 // disabled text colour.
 class SymbolIconEngine final : public QIconEngine {
 public:
-    static QIcon painted(const QString &symbol, const QColor &tint);
-    static QIcon tinted(const QString &symbol, const QIcon &mask, const QColor &tint);
+    static QIcon painted(Symbol symbol, const QColor &tint);
+    static QIcon tinted(Symbol symbol, const QIcon &mask, const QColor &tint);
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
@@ -29,10 +31,10 @@ public:
     QIconEngine *clone() const override;
 
 private:
-    SymbolIconEngine(const QString &symbol, const QIcon &mask, const QColor &tint);
+    SymbolIconEngine(Symbol symbol, const QIcon &mask, const QColor &tint);
     QColor ink(QIcon::Mode mode) const;
 
-    QString m_symbol;
+    Symbol m_symbol;
     QIcon m_mask; // null for a painted symbol
     QColor m_tint;
 };

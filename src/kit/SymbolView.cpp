@@ -7,14 +7,14 @@
 
 namespace corvane::kit {
 
-SymbolView::SymbolView(const QString &symbol, int pixelSize, QWidget *parent)
+SymbolView::SymbolView(std::optional<Symbol> symbol, int pixelSize, QWidget *parent)
     : QWidget(parent), m_symbol(symbol), m_pixelSize(pixelSize)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void SymbolView::setSymbol(const QString &symbol)
+void SymbolView::setSymbol(Symbol symbol)
 {
     if (symbol == m_symbol)
         return;
@@ -54,6 +54,8 @@ QSize SymbolView::sizeHint() const
 
 void SymbolView::paintEvent(QPaintEvent *)
 {
+    if (!m_symbol)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = rect();
@@ -62,12 +64,12 @@ void SymbolView::paintEvent(QPaintEvent *)
         painter.rotate(m_angle);
         painter.translate(-box.center());
     }
-    if (PaintedSymbol::paints(m_symbol)) {
-        PaintedSymbol::paint(painter, box, m_symbol, m_color);
+    if (PaintedSymbol::paints(*m_symbol)) {
+        PaintedSymbol::paint(painter, box, *m_symbol, m_color);
         return;
     }
     const QSize size(m_pixelSize, m_pixelSize);
-    const QPixmap pixmap = symbolIcon(m_symbol, m_color).pixmap(size, devicePixelRatioF());
+    const QPixmap pixmap = symbolIcon(*m_symbol, m_color).pixmap(size, devicePixelRatioF());
     QRectF target(QPointF(0, 0), QSizeF(size));
     target.moveCenter(box.center());
     painter.drawPixmap(target, pixmap, pixmap.rect());

@@ -1,28 +1,34 @@
 #pragma once
 
+#include "kit/Symbol.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace corvane::kit {
 
 // One symbol drawn at a size in logical pixels, in a colour, turned about its
 // centre by an angle: painted where the kit paints the symbol, else the theme
-// icon. The symbol's name is kept in the "symbol" property.
+// icon. The symbol's name is kept in the "symbol" property; a view without
+// a symbol draws nothing.
 class SymbolView final : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString symbol READ symbol WRITE setSymbol)
+    Q_PROPERTY(QString symbol READ symbol)
 
 public:
-    explicit SymbolView(const QString &symbol = QString(), int pixelSize = 16, QWidget *parent = nullptr);
+    explicit SymbolView(std::optional<Symbol> symbol = std::nullopt, int pixelSize = 16, QWidget *parent = nullptr);
 
-    QString symbol() const { return m_symbol; }
+    // The symbol's name, empty without one.
+    QString symbol() const { return m_symbol ? symbolName(*m_symbol) : QString(); }
     QColor color() const { return m_color; }
     int pixelSize() const { return m_pixelSize; }
     // Degrees, clockwise on screen.
     double angle() const { return m_angle; }
 
-    void setSymbol(const QString &symbol);
+    void setSymbol(Symbol symbol);
     void setColor(const QColor &color);
     void setPixelSize(int size);
     void setAngle(double degrees);
@@ -34,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_symbol;
+    std::optional<Symbol> m_symbol;
     QColor m_color;
     int m_pixelSize;
     double m_angle = 0;

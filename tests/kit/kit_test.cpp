@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,10 +31,13 @@ using corvane::test::shapeOf;
 namespace {
 
 // The symbols that the windows take from the icon theme.
-const char *const themedSymbols[] = {
-    "folder", "folder.fill", "folder.badge.gearshape", "folder.badge.arrow.up", "doc", "checklist",
-    "arrow.clockwise", "lock.open", "lock.shield", "plus", "trash", "slider.horizontal.3", "laptopcomputer",
-    "server.rack", "network", "key", "exclamationmark.triangle", "arrow.down.doc", "tray"};
+using kit::Symbol;
+const Symbol themedSymbols[] = {
+    Symbol::folder,   Symbol::folderFill,        Symbol::folderBadgeGearshape, Symbol::folderBadgeArrowUp,
+    Symbol::doc,      Symbol::checklist,         Symbol::arrowClockwise,       Symbol::lockOpen,
+    Symbol::lockShield, Symbol::plus,            Symbol::trash,                Symbol::sliderHorizontal3,
+    Symbol::laptopcomputer, Symbol::serverRack,  Symbol::network,              Symbol::key,
+    Symbol::exclamationmarkTriangle, Symbol::arrowDownDoc, Symbol::tray};
 
 // What is wrong with the inks of a symbol's pixels that should all be
 // color: empty when nothing is.
@@ -51,7 +55,7 @@ QImage themePixels(const QString &name, int size)
 }
 
 // A painted symbol drawn straight into an image of side size.
-QImage paintedPixels(const QString &symbol, const QColor &color, int size)
+QImage paintedPixels(Symbol symbol, const QColor &color, int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -117,19 +121,14 @@ private Q_SLOTS:
 
     void everySymbolOfTheWindowsHasAnIcon_data()
     {
-        QTest::addColumn<QString>("symbol");
-        for (const char *name : {"folder", "folder.fill", "folder.badge.gearshape", "folder.badge.arrow.up", "doc",
-                                 "checklist", "arrow.clockwise", "lock.open", "lock.shield", "plus", "trash",
-                                 "slider.horizontal.3", "laptopcomputer", "server.rack", "network", "key",
-                                 "play.fill", "pause.fill", "exclamationmark.triangle", "arrow.down.doc", "tray",
-                                 "checkmark.circle.fill", "exclamationmark.circle", "arrow.triangle.2.circlepath",
-                                 "circle.fill", "circle.dotted", "arrow.up.circle", "chevron.right"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::addColumn<Symbol>("symbol");
+        for (const kit::SymbolRow &row : kit::symbolRows())
+            QTest::newRow(row.name) << row.symbol;
     }
 
     void everySymbolOfTheWindowsHasAnIcon()
     {
-        QFETCH(QString, symbol);
+        QFETCH(Symbol, symbol);
         const QIcon icon = kit::symbolIcon(symbol);
         QVERIFY(!icon.isNull());
         // Theme icons resolve to real images, not to the painted stand-in.
@@ -148,14 +147,14 @@ private Q_SLOTS:
     // is asked, its disabled text colour when disabled.
     void themedSymbolsAreTheMonochromeFormInTheirTint_data()
     {
-        QTest::addColumn<QString>("symbol");
-        for (const char *name : themedSymbols)
-            QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::addColumn<Symbol>("symbol");
+        for (const Symbol symbol : themedSymbols)
+            QTest::newRow(kit::symbolRow(symbol).name) << symbol;
     }
 
     void themedSymbolsAreTheMonochromeFormInTheirTint()
     {
-        QFETCH(QString, symbol);
+        QFETCH(Symbol, symbol);
         const QString name = kit::themeIconName(symbol);
         QVERIFY2(name.endsWith(QLatin1String("-symbolic.symbolic")), qPrintable(name));
         QVERIFY2(QIcon::hasThemeIcon(name), qPrintable(name));
@@ -176,19 +175,19 @@ private Q_SLOTS:
     // the painted form painted at that size.
     void symbolsAreSharpAtTwiceThePixels_data()
     {
-        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<Symbol>("symbol");
         QTest::addColumn<int>("logical");
-        QTest::newRow("trash 16") << QStringLiteral("trash") << 16;
-        QTest::newRow("folder 24") << QStringLiteral("folder.badge.gearshape") << 24;
-        QTest::newRow("arrow.down.doc 48") << QStringLiteral("arrow.down.doc") << 48;
-        QTest::newRow("play.fill 16") << QStringLiteral("play.fill") << 16;
-        QTest::newRow("arrow.up.circle 32") << QStringLiteral("arrow.up.circle") << 32;
-        QTest::newRow("pause.fill 48") << QStringLiteral("pause.fill") << 48;
+        QTest::newRow("trash 16") << Symbol::trash << 16;
+        QTest::newRow("folder 24") << Symbol::folderBadgeGearshape << 24;
+        QTest::newRow("arrow.down.doc 48") << Symbol::arrowDownDoc << 48;
+        QTest::newRow("play.fill 16") << Symbol::playFill << 16;
+        QTest::newRow("arrow.up.circle 32") << Symbol::arrowUpCircle << 32;
+        QTest::newRow("pause.fill 48") << Symbol::pauseFill << 48;
     }
 
     void symbolsAreSharpAtTwiceThePixels()
     {
-        QFETCH(QString, symbol);
+        QFETCH(Symbol, symbol);
         QFETCH(int, logical);
         const QPixmap pixmap = kit::symbolIcon(symbol, kit::colors::orange).pixmap(QSize(logical, logical), 2.0);
         QCOMPARE(pixmap.size(), QSize(2 * logical, 2 * logical));
@@ -216,28 +215,28 @@ private Q_SLOTS:
     void aSymbolTheThemeLacksIsPainted()
     {
         const PartialTheme theme;
-        const QImage trash = kit::symbolIcon(QStringLiteral("trash"), kit::colors::orange)
+        const QImage trash = kit::symbolIcon(Symbol::trash, kit::colors::orange)
                                  .pixmap(QSize(16, 16), 1.0)
                                  .toImage();
         QCOMPARE(inkFault(trash, kit::colors::orange), QString());
-        QCOMPARE(shapeOf(trash), shapeOf(paintedPixels(QStringLiteral("circle.dotted"), kit::colors::orange, 16)));
+        QCOMPARE(shapeOf(trash), shapeOf(paintedPixels(Symbol::circleDotted, kit::colors::orange, 16)));
 
-        const QImage folder = kit::symbolIcon(QStringLiteral("folder"), kit::colors::orange)
+        const QImage folder = kit::symbolIcon(Symbol::folder, kit::colors::orange)
                                   .pixmap(QSize(16, 16), 1.0)
                                   .toImage();
         QCOMPARE(inkFault(folder, kit::colors::orange), QString());
         QCOMPARE(shapeOf(folder), theme.folderShape());
 
         // The marks the kit paints stay painted.
-        const QImage pause = kit::symbolIcon(QStringLiteral("pause.fill"), kit::colors::teal)
+        const QImage pause = kit::symbolIcon(Symbol::pauseFill, kit::colors::teal)
                                  .pixmap(QSize(16, 16), 1.0)
                                  .toImage();
-        QCOMPARE(shapeOf(pause), shapeOf(paintedPixels(QStringLiteral("pause.fill"), kit::colors::teal, 16)));
+        QCOMPARE(shapeOf(pause), shapeOf(paintedPixels(Symbol::pauseFill, kit::colors::teal, 16)));
     }
 
     void paintedMarksTakeTheirColour()
     {
-        const QImage image = kit::PaintedSymbol::icon(QStringLiteral("circle.fill"), kit::colors::orange)
+        const QImage image = kit::PaintedSymbol::icon(Symbol::circleFill, kit::colors::orange)
                                  .pixmap(16, 16)
                                  .toImage();
         QCOMPARE(QColor(image.pixel(8, 8)).rgb(), kit::colors::orange.rgb());
@@ -246,11 +245,32 @@ private Q_SLOTS:
     void buttonsRememberTheirSymbol()
     {
         QPushButton button;
-        kit::setSymbol(&button, QStringLiteral("arrow.clockwise"));
+        kit::setSymbol(&button, Symbol::arrowClockwise);
         QCOMPARE(button.property(kit::symbolProperty).toString(), QStringLiteral("arrow.clockwise"));
-        kit::SymbolView view(QStringLiteral("pause.fill"), 20);
+        kit::SymbolView view(Symbol::pauseFill, 20);
         QCOMPARE(view.property(kit::symbolProperty).toString(), QStringLiteral("pause.fill"));
         QCOMPARE(view.sizeHint(), QSize(20, 20));
+
+        // A view that has no symbol yet names none and shows nothing.
+        kit::SymbolView none(std::nullopt, 16);
+        QCOMPARE(none.property(kit::symbolProperty).toString(), QString());
+        QCOMPARE(inksOf(none.grab().toImage()), QList<QRgb>());
+    }
+
+    // Tests and item roles tell the symbols apart by name: every name is
+    // another, and a role that holds a symbol reads as its name.
+    void symbolsAreKnownByTheirNames()
+    {
+        QSet<QString> names;
+        for (const kit::SymbolRow &row : kit::symbolRows()) {
+            const QString name = kit::symbolName(row.symbol);
+            QVERIFY2(!name.isEmpty() && !names.contains(name), row.name);
+            names.insert(name);
+            const QVariant role = kit::symbolVariant(row.symbol);
+            QCOMPARE(role.value<Symbol>(), row.symbol);
+            QCOMPARE(role.toString(), name);
+        }
+        QCOMPARE(names.size(), int(kit::lastSymbol) + 1);
     }
 
     void textsStayPlain()

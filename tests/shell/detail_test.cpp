@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(pane.button("retryCheckButton")->isVisible());
         QVERIFY(pane.button("startWithoutCheckButton")->isVisible());
         QCOMPARE(pane.find<StatusSymbol>(QStringLiteral("statusSymbol"))->currentLook().symbol,
-                 QStringLiteral("exclamationmark.circle"));
+                 kit::Symbol::exclamationmarkCircle);
 
         StatusCard *card = pane.window.detail()->statusCard();
         QTest::mouseClick(pane.button("startWithoutCheckButton"), Qt::LeftButton);
@@ -394,24 +394,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("error");
-        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<kit::Symbol>("symbol");
         QTest::addColumn<QColor>("color");
         const QColor teal = kit::colors::teal;
         const QColor orange = kit::colors::orange;
-        QTest::newRow("upload") << "Uploaded index.html" << false << "arrow.up.circle" << teal;
-        QTest::newRow("failed upload") << "Uploaded index.html" << true << "exclamationmark.circle" << orange;
-        QTest::newRow("error") << "curl: (7) Failed" << true << "exclamationmark.circle" << orange;
-        QTest::newRow("started") << "Watching started." << false << "circle.dotted" << teal;
-        QTest::newRow("paused") << "Watching paused." << false << "circle.dotted" << teal;
-        QTest::newRow("lower case") << "uploaded index.html" << false << "circle.dotted" << teal;
-        QTest::newRow("space first") << " Uploaded index.html" << false << "circle.dotted" << teal;
+        const kit::Symbol upload = kit::Symbol::arrowUpCircle;
+        const kit::Symbol error = kit::Symbol::exclamationmarkCircle;
+        const kit::Symbol other = kit::Symbol::circleDotted;
+        QTest::newRow("upload") << "Uploaded index.html" << false << upload << teal;
+        QTest::newRow("failed upload") << "Uploaded index.html" << true << error << orange;
+        QTest::newRow("error") << "curl: (7) Failed" << true << error << orange;
+        QTest::newRow("started") << "Watching started." << false << other << teal;
+        QTest::newRow("paused") << "Watching paused." << false << other << teal;
+        QTest::newRow("lower case") << "uploaded index.html" << false << other << teal;
+        QTest::newRow("space first") << " Uploaded index.html" << false << other << teal;
     }
 
     void activityMarks()
     {
         QFETCH(QString, text);
         QFETCH(bool, error);
-        QFETCH(QString, symbol);
+        QFETCH(kit::Symbol, symbol);
         QFETCH(QColor, color);
         QCOMPARE(ActivityCard::mark(Activity(text, error)), (ActivityCard::Mark{symbol, color}));
     }

@@ -3,6 +3,7 @@
 
 #include "app/StatusClock.h"
 #include "app/StatusSymbol.h"
+#include "engine/StatusTexts.h"
 #include "kit/TextStyle.h"
 
 #include <QtTest>
@@ -20,9 +21,15 @@ ProfileStatus status(const QString &title, bool active, bool failed)
     return status;
 }
 
-const QString warning = QStringLiteral("exclamationmark.circle");
-const QString arrows = QStringLiteral("arrow.triangle.2.circlepath");
-const QString pauseMark = QStringLiteral("pause.fill");
+using kit::Symbol;
+const Symbol warning = Symbol::exclamationmarkCircle;
+const Symbol arrows = Symbol::arrowTriangle2Circlepath;
+const Symbol pauseMark = Symbol::pauseFill;
+
+const QString checking = statusTitles::checkingServer;
+const QString downloading = statusTitles::downloading;
+const QString uploading = statusTitles::uploading;
+const QString serverChanges = statusTitles::downloadingServerChanges;
 
 } // namespace
 
@@ -38,35 +45,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("failed");
         QTest::addColumn<bool>("running");
-        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<Symbol>("symbol");
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("working");
 
         const QColor orange = kit::colors::orange;
         const QColor teal = kit::colors::teal;
-        QTest::newRow("uploading") << "Uploading" << true << false << true << arrows << teal << "Sync in progress" << true;
-        QTest::newRow("checking") << "Checking server" << true << false << true << arrows << teal << "Sync in progress"
+        QTest::newRow("uploading") << uploading << true << false << true << arrows << teal << "Sync in progress" << true;
+        QTest::newRow("checking") << checking << true << false << true << arrows << teal << "Sync in progress"
                                   << true;
-        QTest::newRow("downloading") << "Downloading" << true << false << true << arrows << teal << "Sync in progress"
+        QTest::newRow("downloading") << downloading << true << false << true << arrows << teal << "Sync in progress"
                                      << true;
-        QTest::newRow("server changes") << "Downloading server changes" << true << false << true << arrows << teal
+        QTest::newRow("server changes") << serverChanges << true << false << true << arrows << teal
                                         << "Sync in progress" << true;
         QTest::newRow("watching is still") << "Watching" << true << false << true << arrows << teal << "Watching"
                                            << false;
-        QTest::newRow("inactive check is still") << "Checking server" << false << false << true << arrows << teal
-                                                 << "Checking server" << false;
-        QTest::newRow("failed working title") << "Uploading" << true << true << true << warning << orange << "Uploading"
+        QTest::newRow("inactive check is still") << checking << false << false << true << arrows << teal << checking
+                                                 << false;
+        QTest::newRow("failed working title") << uploading << true << true << true << warning << orange << uploading
                                               << false;
         QTest::newRow("failed without a job") << "Needs attention" << false << true << false << warning << orange
                                               << "Needs attention" << false;
-        QTest::newRow("letter case differs") << "uploading" << true << false << true << arrows << teal << "uploading"
-                                             << false;
-        QTest::newRow("trailing space") << "Uploading " << true << false << true << arrows << teal << "Uploading "
-                                        << false;
+        QTest::newRow("letter case differs") << uploading.toLower() << true << false << true << arrows << teal
+                                             << uploading.toLower() << false;
+        QTest::newRow("trailing space") << uploading + u' ' << true << false << true << arrows << teal
+                                        << uploading + u' ' << false;
         QTest::newRow("default paused") << "Paused" << false << false << false << pauseMark << teal << "Paused" << false;
         // The arrows need a job, the turning does not look at it.
-        QTest::newRow("working without a job") << "Uploading" << true << false << false << pauseMark << teal
+        QTest::newRow("working without a job") << uploading << true << false << false << pauseMark << teal
                                                << "Sync in progress" << true;
     }
 
@@ -76,7 +83,7 @@ private Q_SLOTS:
         QFETCH(bool, active);
         QFETCH(bool, failed);
         QFETCH(bool, running);
-        QFETCH(QString, symbol);
+        QFETCH(Symbol, symbol);
         QFETCH(QColor, color);
         QFETCH(QString, label);
         QFETCH(bool, working);
@@ -95,6 +102,17 @@ private Q_SLOTS:
         QCOMPARE(view.currentLook(), look);
         QCOMPARE(view.accessibleName(), label);
         QCOMPARE(view.turning(), working);
+    }
+
+    // The titles the symbol turns for, and the word that marks an upload in
+    // the activity list, read as the user sees them: the engine writes them,
+    // the windows compare them, and a rewording shows here.
+    void theTextsTheWindowsReactToReadAsShown()
+    {
+        QCOMPARE(StatusSymbol::workingTitles(),
+                 (QStringList{QStringLiteral("Checking server"), QStringLiteral("Downloading"),
+                              QStringLiteral("Uploading"), QStringLiteral("Downloading server changes")}));
+        QCOMPARE(QString(activityTexts::uploaded), QStringLiteral("Uploaded"));
     }
 
     void oneTurnTakesOnePointFourSeconds_data()
@@ -125,7 +143,7 @@ private Q_SLOTS:
         StatusClock::set([&] { return now; });
         StatusSymbol view;
         view.show();
-        view.setStatus(status(QStringLiteral("Uploading"), true, false), true);
+        view.setStatus(status(uploading, true, false), true);
         QCOMPARE(view.angle(), 180.0);
         QVERIFY(view.turning());
 
@@ -139,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(!view.turning());
 
         // Hidden, nothing redraws, even while working.
-        view.setStatus(status(QStringLiteral("Uploading"), true, false), true);
+        view.setStatus(status(uploading, true, false), true);
         view.hide();
         QVERIFY(!view.turning());
         view.show();

@@ -82,10 +82,10 @@ QWidget *bringToFront(Application &application, Front front, const Profile &prof
         application.tray().menu()->popup(application.window().geometry().center());
         return application.tray().menu();
     case Front::editor:
-        sheets.openEditor(profile, false);
+        sheets.openEditor(profile, editor::EditorOpening::form);
         return sheets.editor();
     case Front::picker: {
-        sheets.openEditor(profile, true);
+        sheets.openEditor(profile, editor::EditorOpening::syncContentsPicker);
         auto *editor = qobject_cast<ProfileEditor *>(sheets.editor());
         return editor && QTest::qWaitFor([&] { return editor->picker() != nullptr; }) ? editor->picker() : nullptr;
     }

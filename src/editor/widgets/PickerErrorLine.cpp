@@ -38,7 +38,7 @@ PickerErrorLine::PickerErrorLine(const QString &path, const QString &message, in
     layout->setContentsMargins(margin + indent, margin, margin, margin);
     layout->setSpacing(spacing);
 
-    auto *mark = new kit::SymbolView(QStringLiteral("exclamationmark.circle"), markSize, this);
+    auto *mark = new kit::SymbolView(kit::Symbol::exclamationmarkCircle, markSize, this);
     mark->setColor(kit::colors::orange);
     layout->addWidget(mark, 0, Qt::AlignTop);
 

@@ -88,8 +88,8 @@ void paintSpinner(QPainter &painter, const QRectF &box, int step, const QColor &
 PickerRowDelegate::PickerRowDelegate(QListView *view)
     : QStyledItemDelegate(view), m_view(view), m_body(kit::font(kit::TextStyle::body)),
       m_caption(kit::font(kit::TextStyle::caption)),
-      m_folder(kit::symbolIcon(QStringLiteral("folder.fill"), kit::colors::teal)),
-      m_file(kit::symbolIcon(QStringLiteral("doc"), kit::toneColor(view->palette(), kit::Tone::secondary)))
+      m_folder(kit::symbolIcon(kit::Symbol::folderFill, kit::colors::teal)),
+      m_file(kit::symbolIcon(kit::Symbol::doc, kit::toneColor(view->palette(), kit::Tone::secondary)))
 {
 }
 
@@ -211,8 +211,8 @@ void PickerRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &
         painter->setOpacity(excludedOpacity);
 
     if (directory) {
-        const QString chevron = index.data(PickerListModel::ExpandedRole).toBool() ? QStringLiteral("chevron.down")
-                                                                                   : QStringLiteral("chevron.right");
+        const kit::Symbol chevron = index.data(PickerListModel::ExpandedRole).toBool() ? kit::Symbol::chevronDown
+                                                                                       : kit::Symbol::chevronRight;
         QRectF mark(0, 0, 10, 10);
         mark.moveCenter(QRectF(disclosureRect(rect, depth)).center());
         kit::PaintedSymbol::paint(*painter, mark, chevron, kit::toneColor(palette, kit::Tone::secondary));

@@ -81,7 +81,7 @@ void ProfileEditor::buildWindow()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 24, 24, 24);
     headerRow->setSpacing(14);
-    auto *symbol = new kit::SymbolView(QStringLiteral("folder.badge.gearshape"), 32);
+    auto *symbol = new kit::SymbolView(kit::Symbol::folderBadgeGearshape, 32);
     symbol->setColor(kit::colors::teal);
     headerRow->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
@@ -107,7 +107,7 @@ void ProfileEditor::buildWindow()
 
     // Status line.
     Widgets &ui = *m_ui;
-    ui.statusIcon = new kit::SymbolView(QString(), 16);
+    ui.statusIcon = new kit::SymbolView(std::nullopt, 16);
     ui.statusIcon->setObjectName(QStringLiteral("editorStatusIcon"));
     ui.statusText = kit::plainLabel(QString(), kit::TextStyle::callout, kit::Tone::primary,
                                     kit::LabelOption::selectable | kit::LabelOption::wraps);
@@ -122,7 +122,7 @@ void ProfileEditor::buildWindow()
     bar->setContentsMargins(20, 20, 20, 20);
     bar->setSpacing(8);
     ui.test = Widgets::button(QStringLiteral("Test connection"), "editorTest");
-    kit::setSymbol(ui.test, QStringLiteral("network"));
+    kit::setSymbol(ui.test, kit::Symbol::network);
     bar->addWidget(ui.test);
     ui.testBusy = new kit::BusyIndicator(14);
     ui.testBusy->setObjectName(QStringLiteral("editorTestBusy"));
@@ -216,7 +216,7 @@ void ProfileEditor::refresh()
     const editor::EditorSession &session = *m_session;
     const Profile &draft = session.draft();
     const bool plain = draft.transport == TransferProtocol::ftp;
-    ui.transportIcon->setSymbol(plain ? QStringLiteral("lock.open") : QStringLiteral("lock.shield"));
+    ui.transportIcon->setSymbol(plain ? kit::Symbol::lockOpen : kit::Symbol::lockShield);
     ui.transportIcon->setColor(plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
     ui.transportCaption->setText(plain ? QStringLiteral("FTP sends your password and files without encryption.")
                                        : QStringLiteral("TLS encrypts transfers and verifies the server certificate."));
@@ -241,8 +241,8 @@ void ProfileEditor::refresh()
     const std::optional<editor::EditorSession::Message> &message = session.message();
     ui.status->setVisible(message.has_value());
     if (message) {
-        ui.statusIcon->setSymbol(message->good ? QStringLiteral("checkmark.circle.fill")
-                                               : QStringLiteral("exclamationmark.circle.fill"));
+        ui.statusIcon->setSymbol(message->good ? kit::Symbol::checkmarkCircleFill
+                                               : kit::Symbol::exclamationmarkCircleFill);
         ui.statusIcon->setColor(message->good ? kit::colors::green : kit::colors::orange);
         ui.statusText->setText(message->text);
     }

@@ -146,7 +146,7 @@ QWidget *ProfileEditor::buildForm()
     // Connection.
     QFormLayout *connection = section(form, QStringLiteral("Connection"));
     addLines(connection, editor::FormSection::connection);
-    ui.transportIcon = new kit::SymbolView(QString(), 14);
+    ui.transportIcon = new kit::SymbolView(std::nullopt, 14);
     ui.transportIcon->setObjectName(QStringLiteral("editorTransportIcon"));
     ui.transportCaption = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary,
                                           kit::LabelOption::wraps);
@@ -165,7 +165,7 @@ QWidget *ProfileEditor::buildForm()
     ui.syncSummary = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary);
     ui.syncSummary->setObjectName(QStringLiteral("editorSyncSummary"));
     ui.editSyncContents = Widgets::button(QStringLiteral("Edit sync contents…"), "editorEditSyncContents");
-    kit::setSymbol(ui.editSyncContents, QStringLiteral("checklist"));
+    kit::setSymbol(ui.editSyncContents, kit::Symbol::checklist);
     contents->addRow(summaryRow(ui.syncSummary, ui.editSyncContents));
     contents->addRow(note(QStringLiteral("This list controls uploads, downloads and server checks. Adding items "
                                          "resynchronises them on save. Removing items keeps both copies and stops "

@@ -74,7 +74,7 @@ void RemoteDownloadPicker::buildWindow()
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    auto *symbol = new kit::SymbolView(QStringLiteral("checklist"), 30, this);
+    auto *symbol = new kit::SymbolView(kit::Symbol::checklist, 30, this);
     symbol->setColor(kit::colors::teal);
     header->addWidget(symbol, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
@@ -129,7 +129,7 @@ void RemoteDownloadPicker::buildWindow()
     m_refresh = new QPushButton(QStringLiteral("Refresh"), this);
     m_refresh->setObjectName(QStringLiteral("pickerRefresh"));
     m_refresh->setAutoDefault(false);
-    kit::setSymbol(m_refresh, QStringLiteral("arrow.clockwise"));
+    kit::setSymbol(m_refresh, kit::Symbol::arrowClockwise);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_browser->load(rootPath); });
     toolbar->addWidget(m_refresh);
     column->addLayout(toolbar);
