@@ -2,13 +2,14 @@
 // shown on the X display, the profiles loaded from a saved state on disk,
 // each profile's server check done against the fixture, every profile
 // watching its folder of unchanged files. Stores of 1 and 5 profiles of
-// 10,000 files and of 1 profile of 100,000, beside a store with no profile.
+// 10,000 files and of 1 profile of 100,000, beside a store of 1 profile
+// whose folder is empty: the same windows and threads, no watched file.
 //
 // Each run is a fresh child process of this program ("--run STORE"): it
 // waits until every profile says "Watching", lets the first passes go by,
 // then takes the highest VmRSS of samples every 100 ms for some seconds.
-// The figure per watched file is what a run holds beyond the run without
-// profiles, divided by its files; the runs take turns in several rounds.
+// The figure per watched file is what a run holds beyond the run with the
+// empty profile, divided by its files; the runs take turns in several rounds.
 
 #include "BenchFixture.h"
 #include "BenchSupport.h"
@@ -21,6 +22,7 @@
 #include "model/StateStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -135,6 +137,7 @@ int benchmark()
     QTemporaryDir root;
     const auto profileOf = [&](const QString &name, int files) {
         const QString local = root.filePath(name);
+        QDir().mkpath(local);
         bench::writeSiteFiles(local, files);
         Profile profile = fixture->profile(QStringLiteral("/site/empty"), local);
         profile.name = name;
@@ -144,12 +147,13 @@ int benchmark()
     for (int i = 0; i < 5; ++i)
         small.append(profileOf(QStringLiteral("site%1").arg(i), 10'000));
     const Profile large = profileOf(QStringLiteral("large"), 100'000);
+    const Profile empty = profileOf(QStringLiteral("empty"), 0);
 
-    std::vector<Setup> setups = {{"no profile", 0, 0, root.filePath(QStringLiteral("store-none"))},
+    std::vector<Setup> setups = {{"1 x 0 files", 1, 0, root.filePath(QStringLiteral("store-empty"))},
                                  {"1 x 10,000 files", 1, 10'000, root.filePath(QStringLiteral("store-one"))},
                                  {"5 x 10,000 files", 5, 10'000, root.filePath(QStringLiteral("store-five"))},
                                  {"1 x 100,000 files", 1, 100'000, root.filePath(QStringLiteral("store-large"))}};
-    const QList<QList<Profile>> stored{{}, {small[0]}, small, {large}};
+    const QList<QList<Profile>> stored{{empty}, {small[0]}, small, {large}};
     for (size_t i = 0; i < setups.size(); ++i) {
         bench::writeWatchedStore(setups[i].store, stored[i]);
         for (const Profile &profile : stored[i])
@@ -175,7 +179,7 @@ int benchmark()
             const Setup &setup = setups[i];
             std::printf("  %-18s VmRSS %7ld KiB (heap %6zu KiB in use of %6zu KiB held)", setup.name,
                         figures[i].resident, figures[i].heapInUse, figures[i].heapHeld);
-            if (setup.profiles > 0) {
+            if (i > 0) {
                 const int files = setup.profiles * setup.filesEach;
                 const double perFile = double(figures[i].resident - figures[0].resident) / files;
                 const bool ok = perFile <= kTargetKiB;
