@@ -1,8 +1,12 @@
 #include "app/AppIcon.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -37,12 +41,56 @@ QImage paintAppIcon(int size)
     return image;
 }
 
+namespace {
+
+// Paints the icon at the size asked for, when it is asked for: a window or
+// tray item that shows it small never pays for the large sizes.
+class AppIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return QPixmap();
+        auto cached = m_painted.constFind(side);
+        if (cached == m_painted.cend())
+            cached = m_painted.insert(side, QPixmap::fromImage(paintAppIcon(side)));
+        return *cached;
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap scaled = pixmap(size * scale, mode, state);
+        scaled.setDevicePixelRatio(scale);
+        return scaled;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : kSizes)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine *clone() const override { return new AppIconEngine(*this); }
+
+private:
+    // The sizes a window manager may ask for by listing them.
+    static constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+    QHash<int, QPixmap> m_painted;
+};
+
+} // namespace
+
 QIcon appIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(paintAppIcon(size)));
-    return icon;
+    return QIcon(new AppIconEngine); // the icon owns its engine
 }
 
 } // namespace corvane
