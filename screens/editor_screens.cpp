@@ -3,7 +3,7 @@
 // for a stored FTPS profile, and the picker in both modes against the
 // fixture server, with a local-only item, an excluded row and an error line.
 
-#include "FixtureProfile.h"
+#include "LoopbackProfile.h"
 #include "ScreenSupport.h"
 
 #include "editor/RemoteBrowserModel.h"

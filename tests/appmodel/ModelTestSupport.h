@@ -4,6 +4,7 @@
 
 #include "ActivityLines.h"
 #include "EventWait.h"
+#include "LoopbackProfile.h"
 #include "ProfileFolder.h"
 #include "engine/AppModel.h"
 #include "model/Profile.h"
@@ -18,22 +19,7 @@
 namespace corvane::test {
 
 // A profile folder whose state file the test can break.
-class ModelFolder : public ProfileFolder {
-public:
-    QString stateFile() const { return storeFolder() + QStringLiteral("/profiles.json"); }
-
-    // Puts a folder where the state file belongs, so that every write of
-    // it fails (the tests run as root: permission bits would not stop it).
-    void breakStateFile() const;
-    void repairStateFile() const;
-};
-
-// A valid, switched-off plain-FTP profile over localFolder that reaches
-// nothing: its server check fails at once and is retried.
-Profile offlineProfile(const QString &localFolder, const QString &name = QStringLiteral("Site"));
-
-// A loopback port on which nothing listens.
-int closedPort();
+using ModelFolder = ProfileFolder;
 
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);

@@ -38,28 +38,6 @@
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
-// Replaces a line edit's text the way a user does: select all, then type.
-void retype(QLineEdit *edit, const QString &text)
-{
-    QVERIFY(edit);
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QCOMPARE(edit->text(), text);
-}
-
-void click(QWidget *widget)
-{
-    QVERIFY(widget);
-    QVERIFY(widget->isVisible() && widget->isEnabled());
-    QTest::mouseClick(widget, Qt::LeftButton);
-}
-
-} // namespace
-
 class EndToEndTest : public QObject {
     Q_OBJECT
 
@@ -74,7 +52,7 @@ private:
 
     void start()
     {
-        m_app = std::make_unique<Application>(false);
+        m_app = std::make_unique<AppScene>(AppScene::AsLaunched{});
         m_app->show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
         // The saved profiles are read after the first frame.
@@ -99,7 +77,7 @@ private:
 
     RemoteChangesView *reviewSheet() { return window().findChild<RemoteChangesView *>(); }
 
-    std::unique_ptr<Application> m_app;
+    std::unique_ptr<AppScene> m_app;
     const QString m_dataFolder;
     ModelFolder m_localRoot;
     QString m_localFolder;

@@ -4,7 +4,7 @@
 // a private Secret Service and against a fresh loopback fixture of its own.
 
 #include "EventWait.h"
-#include "FixtureProfile.h"
+#include "LoopbackProfile.h"
 #include "KeyringGate.h"
 #include "ModelTestSupport.h"
 

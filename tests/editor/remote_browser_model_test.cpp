@@ -2,7 +2,7 @@
 // test runs inside its own fresh fixture (see CMakeLists.txt) and spins the
 // event loop to let the background listings report.
 
-#include "FixtureProfile.h"
+#include "LoopbackProfile.h"
 #include "TestSupport.h"
 #include "editor/FolderListing.h"
 #include "editor/FolderListingTestHook.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FixtureProfile.h"
+#include "LoopbackProfile.h"
 
 #include <QModelIndex>
 #include <QString>

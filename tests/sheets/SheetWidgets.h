@@ -2,6 +2,8 @@
 
 // Finding and working the sheets' widgets the way a user does.
 
+#include "Named.h"
+
 #include "app/RemoteChangesView.h"
 #include "app/ReviewRowModel.h"
 #include "app/ReviewRowDelegate.h"
@@ -13,24 +15,6 @@
 #include <QTest>
 
 namespace corvane::test {
-
-template <class Widget = QWidget>
-Widget *child(const QWidget *parent, const char *name)
-{
-    return parent ? parent->findChild<Widget *>(QString::fromLatin1(name)) : nullptr;
-}
-
-inline QString labelText(const QWidget *parent, const char *name)
-{
-    const QLabel *label = child<QLabel>(parent, name);
-    return label ? label->text() : QString();
-}
-
-inline QString buttonText(const QWidget *parent, const char *name)
-{
-    const QAbstractButton *button = child<QAbstractButton>(parent, name);
-    return button ? button->text() : QString();
-}
 
 // The labels below parent that show a text other than as plain text,
 // by object name.

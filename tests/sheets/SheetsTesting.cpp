@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QListWidget>
 #include <QTest>
 
 
@@ -24,53 +23,6 @@ QMap<QString, QByteArray> backups(const QString &localFolder)
     return found;
 }
 
-SheetScene::SheetScene(QMap<QUuid, QString> sessionPasswords)
-    : m_model(std::make_unique<AppModel>(false, m_folder.store(), std::move(sessionPasswords))),
-      m_presenter(std::make_unique<SheetPresenter>(m_window, *m_model))
-{
-    m_window.resize(900, 650);
-}
-
-SheetScene::~SheetScene()
-{
-    m_model->shutdown();
-    m_presenter.reset();
-}
-
-void SheetScene::showWindow()
-{
-    m_window.show();
-    if (!QTest::qWaitForWindowExposed(&m_window))
-        throw std::runtime_error("the window did not show");
-    QCoreApplication::processEvents();
-}
-
-AppScene::AppScene(QMap<QUuid, QString> sessionPasswords)
-    : m_app(false, m_folder.store(), std::move(sessionPasswords))
-{
-    m_app.show();
-    if (!QTest::qWaitForWindowExposed(&m_app.window()))
-        throw std::runtime_error("the window did not show");
-}
-
-AppScene::~AppScene()
-{
-    m_app.model().shutdown();
-}
-
-bool AppScene::selectInSidebar(const QUuid &id)
-{
-    auto *list = m_app.window().findChild<QListWidget *>(QStringLiteral("profileList"));
-    for (int row = 0; list && row < list->count(); ++row) {
-        QListWidgetItem *item = list->item(row);
-        if (item->data(Qt::UserRole).toUuid() == id) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-            return list->currentItem() == item;
-        }
-    }
-    return false;
-}
-
 NewerOnServer::NewerOnServer()
 {
     const QString site = qEnvironmentVariable("FTP_FIXTURE_SITE");
@@ -79,10 +31,8 @@ NewerOnServer::NewerOnServer()
     const QString name = QStringLiteral("sheets-") + uuidText(QUuid::createUuid());
     m_serverFolder = site + QLatin1Char('/') + name;
 
-    m_profile = offlineProfile(m_local.localFolder(QStringLiteral("site")), QStringLiteral("Website"));
-    m_profile.port = qEnvironmentVariable("FTP_FIXTURE_PORT").toInt();
-    m_profile.username = qEnvironmentVariable("FTP_FIXTURE_USER");
-    m_profile.remoteFolder = QStringLiteral("/site/") + name;
+    m_profile = fixtureProfile(QStringLiteral("/site/") + name, m_local.localFolder(QStringLiteral("site")));
+    m_profile.name = QStringLiteral("Website");
     m_profile.enabled = true;
 
     const double serverTime = double(QDateTime::currentSecsSinceEpoch() - 60);

@@ -28,8 +28,8 @@ private Q_SLOTS:
 
     void theAlertShowsTheTextAsItIsAndEveryDismissalClearsIt()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         AppModel &model = scene.model();
         const QString text = QStringLiteral("Keyring: <b>bold</b> & 100% \"quoted\"");
         model.setAlert(text);
@@ -70,8 +70,8 @@ private Q_SLOTS:
 
     void theAlertHangsFromTheSheetOnTopAndOutlivesIt()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         scene.presenter().presentEditor([](QWidget *window) { return new QDialog(window); });
         QDialog *editor = scene.presenter().editor();
         QTRY_VERIFY(editor->isVisible());
@@ -88,22 +88,23 @@ private Q_SLOTS:
 
     void anAlertWaitsForTheHiddenWindow()
     {
-        SheetScene scene;
+        AppScene scene;
         scene.model().setAlert(QStringLiteral("While hidden"));
         QApplication::processEvents();
         QVERIFY(!scene.presenter().alertBox());
-        scene.showWindow();
+        scene.show();
         QTRY_VERIFY(scene.presenter().alertBox() && scene.presenter().alertBox()->isVisible());
         scene.window().hide();
         QVERIFY(!scene.presenter().alertBox()->isVisible());
         QCOMPARE(scene.model().alert(), QStringLiteral("While hidden"));
-        scene.showWindow();
+        scene.show();
         QTRY_VERIFY(scene.presenter().alertBox()->isVisible());
     }
 
     void removeDeletesTheProfileTheDialogWasOpenedFor()
     {
         AppScene scene;
+        scene.show();
         AppModel &model = scene.model();
         MainWindow &window = scene.window();
         SheetPresenter &presenter = scene.app().sheets();
@@ -159,6 +160,7 @@ private Q_SLOTS:
     void theWindowGoesOnPaintingWhileTheKeyringDeletes()
     {
         AppScene scene;
+        scene.show();
         AppModel &model = scene.model();
         MainWindow &window = scene.window();
         const Profile profile = offlineProfile(scene.folder().localFolder(QStringLiteral("site")), QStringLiteral("Site"));

@@ -25,19 +25,14 @@ using namespace corvane::test;
 class EditorSheetTest : public QObject {
     Q_OBJECT
 
+    // The application with one stored profile, its window shown.
     struct Running {
-        ModelFolder folder;
+        ProfileFolder folder;
         Profile profile = offlineProfile(folder.localFolder(QStringLiteral("site")), QStringLiteral("Website"));
-        Application app{false, folder.store(), {{profile.id, QStringLiteral("secret")}}};
+        AppScene scene{folder, {profile}};
+        Application &app = scene.app();
 
-        Running()
-        {
-            app.model().save(profile, QStringLiteral("secret"));
-            app.show();
-            if (!QTest::qWaitForWindowExposed(&app.window()))
-                throw std::runtime_error("the window did not show");
-        }
-        ~Running() { app.model().shutdown(); }
+        Running() { scene.show(); }
 
         // The editor on screen, or null.
         ProfileEditor *editor()

@@ -28,14 +28,14 @@ namespace {
 constexpr int serverTimeout = 15000;
 
 // The scene's editor while it is on screen, or null.
-ProfileEditor *shownEditor(SheetScene &scene)
+ProfileEditor *shownEditor(AppScene &scene)
 {
     auto *editor = qobject_cast<ProfileEditor *>(scene.presenter().editor());
     return editor && editor->isVisible() ? editor : nullptr;
 }
 
 // The pickers of the scene that are on screen.
-int shownPickers(SheetScene &scene)
+int shownPickers(AppScene &scene)
 {
     int shown = 0;
     for (const RemoteDownloadPicker *picker : scene.window().findChildren<RemoteDownloadPicker *>())
@@ -45,9 +45,9 @@ int shownPickers(SheetScene &scene)
 
 // The window back from the tray; the presenter brings its sheets back once
 // the window is on screen.
-void showAgain(SheetScene &scene)
+void showAgain(AppScene &scene)
 {
-    scene.showWindow();
+    scene.show();
     QTest::qWait(100);
 }
 
@@ -78,7 +78,7 @@ class HiddenWindowTest : public QObject {
 
     // A stored profile on the fixture whose remote folder takes 20 seconds
     // to list.
-    Profile slowProfile(SheetScene &scene)
+    Profile slowProfile(AppScene &scene)
     {
         Profile profile = fixtureProfile(QStringLiteral("/site/slow"), scene.folder().localFolder(QStringLiteral("slow")));
         profile.name = QStringLiteral("Slow site");
@@ -95,8 +95,8 @@ private Q_SLOTS:
 
     void aSaveThatEndsWhileTheWindowIsHiddenClosesTheEditor()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         scene.presenter().openEditor(std::nullopt, editor::EditorOpening::form);
         QPointer<ProfileEditor> editor = shownEditor(scene);
         QVERIFY(editor);
@@ -130,8 +130,8 @@ private Q_SLOTS:
 
     void aPickerGoesAwayWithItsHiddenEditor()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         const Profile stored = slowProfile(scene);
         // "Edit sync contents…": the editor opens with its picker, which
         // starts listing the remote folder.
@@ -164,8 +164,8 @@ private Q_SLOTS:
 
     void aConnectionTestCutOffByTheHideLeavesNoMessage()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         const Profile stored = slowProfile(scene);
         scene.presenter().openEditor(stored, editor::EditorOpening::form);
         QPointer<ProfileEditor> editor = shownEditor(scene);

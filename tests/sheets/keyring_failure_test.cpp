@@ -25,6 +25,7 @@ private Q_SLOTS:
         const Profile profile = offlineProfile(local.localFolder(QStringLiteral("site")), QStringLiteral("Site"));
         // The session password keeps saving off the keyring; removal is not.
         AppScene scene({{profile.id, QStringLiteral("secret")}});
+        scene.show();
         AppModel &model = scene.model();
         MainWindow &window = scene.window();
         model.save(profile, QStringLiteral("secret"));

@@ -121,10 +121,10 @@ private:
     // The scene with the review on screen.
     struct Reviewing {
         NewerOnServer server;
-        SheetScene scene{{{server.profile().id, server.password()}}};
+        AppScene scene{{{server.profile().id, server.password()}}};
     };
 
-    static RemoteChangesView *sheetOf(SheetScene &scene)
+    static RemoteChangesView *sheetOf(AppScene &scene)
     {
         if (!QTest::qWaitFor([&] { return scene.presenter().reviewSheet() && scene.presenter().reviewSheet()->isVisible(); }, 5000))
             return nullptr;
@@ -133,7 +133,7 @@ private:
 
     static void startReviewing(Reviewing &at)
     {
-        at.scene.showWindow();
+        at.scene.show();
         at.server.start(at.scene.model());
         QVERIFY2(at.server.waitForReview(at.scene.model()),
                  qPrintable(at.scene.model().checkFailures().value(at.server.profile().id)));
@@ -318,7 +318,7 @@ private Q_SLOTS:
     void aReviewWaitsWhileTheEditorIsOpen()
     {
         Reviewing at;
-        at.scene.showWindow();
+        at.scene.show();
         SheetPresenter &presenter = at.scene.presenter();
         QSignalSpy shownChanges(&presenter, &SheetPresenter::editorShownChanged);
         presenter.presentEditor(standInEditor);
@@ -361,20 +361,20 @@ private Q_SLOTS:
         QVERIFY(at.server.waitForReview(at.scene.model()));
         QTest::qWait(100);
         QVERIFY(!at.scene.presenter().reviewSheet());
-        at.scene.showWindow();
+        at.scene.show();
         RemoteChangesView *sheet = sheetOf(at.scene);
         QVERIFY(sheet);
         at.scene.window().hide();
         QVERIFY(!sheet->isVisible());
-        at.scene.showWindow();
+        at.scene.show();
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(at.scene.presenter().reviewSheet(), sheet);
     }
 
     void aLongPathIsShownWholeOverAsManyLinesAsItNeeds()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         QVERIFY(QTest::qWaitForWindowActive(&scene.window()));
         const QString longPath = QStringLiteral("assets/") + QString(12, u'x').repeated(3) + QLatin1Char('/')
             + QStringLiteral("a-very-long-folder-name-that-goes-on/").repeated(6) + QStringLiteral("final-file-name.html");
@@ -433,8 +433,8 @@ private Q_SLOTS:
 
     void theFixedCaptionsReadAsWritten()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         RemoteChange change;
         change.path = QStringLiteral("index.html");
         change.remoteDate = 800000000;
@@ -470,8 +470,8 @@ private Q_SLOTS:
 
     void aServerPathShowsLiterallyInItsTooltip()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         QVERIFY(QTest::qWaitForWindowActive(&scene.window()));
         const QStringList paths = {
             QStringLiteral("<h1>Big</h1><b>bold</b>.html"),
@@ -505,8 +505,8 @@ private Q_SLOTS:
 
     void aNewReviewOfTheSameProfileCarriesTheTicksOver()
     {
-        SheetScene scene;
-        scene.showWindow();
+        AppScene scene;
+        scene.show();
         const auto change = [](const QString &path, bool bothChanged = false) {
             RemoteChange made;
             made.path = path;

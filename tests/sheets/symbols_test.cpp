@@ -82,6 +82,7 @@ private Q_SLOTS:
     void everyWindowShowsFlatSymbolsInTheirTints()
     {
         AppScene scene;
+        scene.show();
         MainWindow &window = scene.window();
         AppModel &model = scene.model();
 

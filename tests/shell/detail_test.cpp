@@ -48,8 +48,11 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-struct Pane : ShownWindow {
-    using ShownWindow::ShownWindow;
+// The main window over the model, shown.
+struct Pane : AppScene {
+    Pane(const ProfileFolder &folder, const QList<Profile> &profiles) : AppScene(folder, profiles, Parts::window) { show(); }
+
+    MainWindow &window = AppScene::window();
 
     template <class T = QLabel>
     T *find(const QString &name) const
@@ -79,8 +82,7 @@ private Q_SLOTS:
         ShellFolder folder;
         Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
         profile.username = QString();
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
         QCOMPARE(pane.text("profileNameTitle"), QStringLiteral("Site"));
         QCOMPARE(pane.text("accountLine"), QStringLiteral("@127.0.0.1"));
         QCOMPARE(pane.text("statusTitle"), QStringLiteral("Paused"));
@@ -102,13 +104,13 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ShellFolder folder;
         Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), 10021);
-        auto model = modelWith(folder, {profile});
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         const QUuid generation = AppModelTesting::installJob(*model, profile.id);
         const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
         for (int i = 0; i < 1250; ++i)
             events(WorkerEvent::uploaded(QStringLiteral("index.html"), Fingerprint{1, 2, 3}));
         events(WorkerEvent::status(QStringLiteral("Watching"), QString(), 1250));
-        Pane pane(*model);
         QCOMPARE(pane.text("uploadedValue"), QStringLiteral("1250"));
         QCOMPARE(pane.text("pendingValue"), QStringLiteral("1250"));
         QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 10021"));
@@ -149,8 +151,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = failingProfile(folder);
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));
         QVERIFY(pane.button("retryCheckButton")->isVisible());
         QVERIFY(pane.button("startWithoutCheckButton")->isVisible());
@@ -182,8 +184,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = failingProfile(folder);
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         QVERIFY(waitFor(10, [&] { return model->checkFailures().contains(profile.id); }));
         AppModelTesting::installJob(*model, profile.id);
         AppModelTesting::finishCheck(*model, profile.id,
@@ -217,8 +219,8 @@ private Q_SLOTS:
         ShellFolder folder;
         SilentServer server;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), server.port());
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         QTest::mouseClick(pane.button("toggleButton"), Qt::LeftButton);
         QVERIFY(model->running(profile.id));
         QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Pause watching"));
@@ -253,8 +255,7 @@ private Q_SLOTS:
         Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), 990);
         profile.transport = protocol;
         profile.remoteFolder = QStringLiteral("/public_html/100%");
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
         QCOMPARE(pane.text("protocolLabel"), text);
         QCOMPARE(pane.find<kit::SymbolView>(QStringLiteral("protocolSymbol"))->symbol(), lock);
         QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 990"));
@@ -268,8 +269,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         auto *path = pane.find<PathText>(QStringLiteral("remoteFolderPath"));
         const int line = QFontMetrics(path->font()).lineSpacing();
         QTRY_VERIFY(path->width() > 100);
@@ -338,8 +339,8 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
         ShellFolder folder;
         const QString local = folder.localFolder(QStringLiteral("site"));
-        auto model = modelWith(folder, {loopbackProfile(local, closedPort())});
-        Pane pane(*model);
+        Pane pane(folder, {loopbackProfile(local, closedPort())});
+        AppModel *const model = &pane.model();
         const QString failure = QStringLiteral(
             "Could not open the local folder in the file manager. Check that the folder is still available.");
 
@@ -378,8 +379,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const QString local = folder.localFolder(QStringLiteral("site"));
-        auto model = modelWith(folder, {loopbackProfile(local, closedPort())});
-        Pane pane(*model);
+        Pane pane(folder, {loopbackProfile(local, closedPort())});
+        AppModel *const model = &pane.model();
         const QString failure = QStringLiteral("Could not open the local folder in the file manager. The desktop's "
                                                "folder opener (xdg-open) is missing or did not start.");
         QTest::mouseClick(pane.button("openInFileManagerButton"), Qt::LeftButton);
@@ -423,8 +424,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         ActivityCard *card = pane.window.detail()->activityCard();
         QVERIFY(card->rowIds().isEmpty());
 
@@ -497,8 +498,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         const QUuid generation = AppModelTesting::installJob(*model, profile.id);
         const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
         events(WorkerEvent::activity(QStringLiteral("Watching started."), false));
@@ -523,8 +524,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        auto model = modelWith(folder, {profile});
-        Pane pane(*model);
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
         const QUuid generation = AppModelTesting::installJob(*model, profile.id);
         const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
         const QString first = QStringLiteral("Uploaded site/index.html");
@@ -598,8 +599,8 @@ private Q_SLOTS:
         ShellFolder folder;
         const Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("A"));
         const Profile second = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), QStringLiteral("B"));
-        auto model = modelWith(folder, {first, second});
-        Pane pane(*model);
+        Pane pane(folder, {first, second});
+        AppModel *const model = &pane.model();
         const auto log = [&](const Profile &profile, int lines) {
             const QUuid generation = AppModelTesting::installJob(*model, profile.id);
             for (int i = 0; i < lines; ++i)

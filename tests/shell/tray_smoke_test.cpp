@@ -32,8 +32,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile site = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("Site"));
-        saveProfiles(folder, {site});
-        Application application(false, folder.store(), {{site.id, password}});
+        AppScene scene(folder, {site});
+        Application &application = scene.app();
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
         QTRY_VERIFY(application.tray().shown());

@@ -32,12 +32,15 @@ namespace {
 const QString open = QStringLiteral("Open Corvane");
 const QString quit = QStringLiteral("Quit Corvane");
 
-struct TrayMenu {
-    Notifications notifications;
-    MainWindow window;
-    Tray tray;
+// The main window and the tray item over the model, not shown.
+struct TrayMenu : AppScene {
+    TrayMenu(const ProfileFolder &folder, const QList<Profile> &profiles)
+        : AppScene(folder, profiles, Parts::windowAndTray)
+    {
+    }
 
-    explicit TrayMenu(AppModel &model) : window(model, notifications), tray(model, window) {}
+    MainWindow &window = AppScene::window();
+    Tray &tray = AppScene::tray();
 
     QAction *action(const char *name, int index = 0)
     {
@@ -116,8 +119,7 @@ private Q_SLOTS:
     void withoutProfilesTheMenuSaysSo()
     {
         ShellFolder folder;
-        auto model = modelWith(folder, {});
-        TrayMenu menu(*model);
+        TrayMenu menu(folder, {});
         QCOMPARE(menu.tray.texts(),
                  (QStringList{open, QString(), QStringLiteral("No sync profiles"), QString(), quit}));
         QVERIFY(!menu.action("trayNoProfiles")->isEnabled());
@@ -129,8 +131,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile site = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("Site"));
-        auto model = modelWith(folder, {site});
-        TrayMenu menu(*model);
+        TrayMenu menu(folder, {site});
+        AppModel *const model = &menu.model();
         const QUuid generation = AppModelTesting::installJob(*model, site.id);
         AppModelTesting::workerEvents(*model, site.id, generation)(
             WorkerEvent::status(QStringLiteral("Watching"), QString(), 0));
@@ -155,8 +157,8 @@ private Q_SLOTS:
         refused.enabled = true;
         const Profile reviewing = loopbackProfile(folder.localFolder(QStringLiteral("v")), closedPort(),
                                                   QStringLiteral("V"));
-        auto model = modelWith(folder, {refused, reviewing});
-        TrayMenu menu(*model);
+        TrayMenu menu(folder, {refused, reviewing});
+        AppModel *const model = &menu.model();
         AppModelTesting::installJob(*model, reviewing.id);
         AppModelTesting::finishCheck(*model, reviewing.id,
                                      {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
@@ -171,8 +173,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("R&D"));
-        auto model = modelWith(folder, {first});
-        TrayMenu menu(*model);
+        TrayMenu menu(folder, {first});
+        AppModel *const model = &menu.model();
         QCOMPARE(menu.tray.texts(), (QStringList{open, QString(), QStringLiteral("R&&D — Paused"),
                                                   QStringLiteral("Start R&&D"), QString(), quit}));
 
@@ -203,8 +205,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = failingProfile(folder);
-        auto model = modelWith(folder, {profile});
-        TrayMenu menu(*model);
+        TrayMenu menu(folder, {profile});
+        AppModel *const model = &menu.model();
         QVERIFY(model->running(profile.id));
         const QuitWatch watch([&] { return model->running(profile.id); });
         QVERIFY(runUntilQuit([&] { menu.action("quitAction")->trigger(); }));
@@ -232,8 +234,8 @@ private Q_SLOTS:
         QFETCH(Front, front);
         ShellFolder folder;
         const Profile profile = failingProfile(folder);
-        saveProfiles(folder, {profile});
-        Application application(false, folder.store(), {{profile.id, password}});
+        AppScene scene(folder, {profile});
+        Application &application = scene.app();
         application.show();
         QVERIFY(QTest::qWaitForWindowActive(&application.window()));
         QWidget *shown = bringToFront(application, front, profile);
@@ -266,8 +268,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        saveProfiles(folder, {profile});
-        Application application(false, folder.store(), {{profile.id, password}});
+        AppScene scene(folder, {profile});
+        Application &application = scene.app();
         application.show();
         const QLabel *footer = application.window().detail()->findChild<QLabel *>(QStringLiteral("detailFooter"));
         const QString keeps = QStringLiteral(
@@ -295,8 +297,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = failingProfile(folder);
-        saveProfiles(folder, {profile});
-        Application application(false, folder.store(), {{profile.id, password}});
+        AppScene scene(folder, {profile});
+        Application &application = scene.app();
         application.show();
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         QVERIFY(!application.tray().shown());

@@ -45,9 +45,12 @@ Q_DECLARE_METATYPE(std::optional<corvane::Profile>)
 
 namespace {
 
-// The window over a model, shown.
-struct Window : ShownWindow {
-    using ShownWindow::ShownWindow;
+// The main window over the model, shown.
+struct Window : AppScene {
+    Window(const ProfileFolder &folder, const QList<Profile> &profiles) : AppScene(folder, profiles, Parts::window) { show(); }
+
+    MainWindow &window = AppScene::window();
+    Notifications &notifications = AppScene::notifications();
 
     QWidget *page() const { return window.findChild<QStackedWidget *>(QStringLiteral("detailStack"))->currentWidget(); }
     bool showsEmptyState() const { return page() == window.emptyState(); }
@@ -127,8 +130,7 @@ private Q_SLOTS:
     void withoutProfilesTheEmptyStateShowsAndNoToolbar()
     {
         ShellFolder folder;
-        auto model = modelWith(folder, {});
-        Window shown(*model);
+        Window shown(folder, {});
         QVERIFY(shown.showsEmptyState());
         // The profile page and its toolbar are made only when a profile shows.
         QVERIFY(!shown.window.profileToolBar() || !shown.window.profileToolBar()->isVisible());
@@ -143,8 +145,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("First"));
-        saveProfiles(folder, {first});
-        Application application(false, folder.store(), {{first.id, password}}, AppModel::Loading::onRequest);
+        AppScene scene(folder, {first}, AppModel::Loading::onRequest);
+        Application &application = scene.app();
         auto *stack = application.window().findChild<QStackedWidget *>(QStringLiteral("detailStack"));
         QList<QString> pages{stack->currentWidget()->objectName()};
         connect(stack, &QStackedWidget::currentChanged, stack,
@@ -185,8 +187,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("First"));
-        saveProfiles(folder, {first});
-        Application application(false, folder.store(), {{first.id, password}}, AppModel::Loading::onRequest);
+        AppScene scene(folder, {first}, AppModel::Loading::onRequest);
+        Application &application = scene.app();
         application.window().findChild<QAction *>(QStringLiteral("newSyncProfileAction"))->trigger();
         QVERIFY(!application.sheets().editor());
         application.show();
@@ -200,8 +202,8 @@ private Q_SLOTS:
         ShellFolder folder;
         const Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("A"));
         const Profile second = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), QStringLiteral("B"));
-        auto model = modelWith(folder, {first, second});
-        Window shown(*model);
+        Window shown(folder, {first, second});
+        AppModel *const model = &shown.model();
         QVERIFY(!shown.showsEmptyState());
         QCOMPARE(shown.window.detail()->profileId(), first.id);
         QVERIFY(shown.window.profileToolBar()->isVisible());
@@ -260,8 +262,8 @@ private Q_SLOTS:
         failing.enabled = true;
         const Profile watching = loopbackProfile(folder.localFolder(QStringLiteral("w")), closedPort(),
                                                  QStringLiteral("W"));
-        auto model = modelWith(folder, {paused, failing, watching});
-        Window shown(*model);
+        Window shown(folder, {paused, failing, watching});
+        AppModel *const model = &shown.model();
         QVERIFY(waitFor(10, [&] { return model->status(failing.id).failed; }));
         const QUuid generation = AppModelTesting::installJob(*model, watching.id);
         AppModelTesting::workerEvents(*model, watching.id, generation)(
@@ -299,8 +301,8 @@ private Q_SLOTS:
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), tabbed);
         const QString longName = QStringLiteral("A very long name for a website & its shop ").repeated(5).trimmed();
         const Profile longOne = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), longName);
-        saveProfiles(folder, {profile, longOne});
-        Application application(false, folder.store(), {{profile.id, password}, {longOne.id, password}});
+        AppScene scene(folder, {profile, longOne});
+        Application &application = scene.app();
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
         MainWindow &window = application.window();
@@ -352,8 +354,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        auto model = modelWith(folder, {profile});
-        Window shown(*model);
+        Window shown(folder, {profile});
+        AppModel *const model = &shown.model();
         QVERIFY(QTest::qWaitForWindowActive(&shown.window));
         // Both status rows: a pending review and a failed check.
         AppModelTesting::installJob(*model, profile.id);
@@ -381,8 +383,7 @@ private Q_SLOTS:
         model->shutdown();
 
         // The empty state's button, alone in its column.
-        auto empty = modelWith(folder, {});
-        Window first(*empty);
+        Window first(folder, {});
         QVERIFY(QTest::qWaitForWindowActive(&first.window));
         QAbstractButton *create = first.button(QStringLiteral("createFirstProfileButton"));
         QVERIFY(tabChain(first.window.sidebar()->list()).contains(create));
@@ -399,8 +400,8 @@ private Q_SLOTS:
         // Long enough to be cut in the sidebar, so that its tooltip shows.
         Profile profile = loopbackProfile(folder.localFolder(markup), closedPort(), markup.repeated(4));
         profile.remoteFolder = QStringLiteral("/") + markup;
-        saveProfiles(folder, {profile});
-        Application application(false, folder.store(), {{profile.id, password}});
+        AppScene scene(folder, {profile});
+        Application &application = scene.app();
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
         QTRY_VERIFY(!application.window().sidebar()->findChild<kit::ElidedLabel *>()->toolTip().isEmpty());
@@ -436,10 +437,8 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        auto model = modelWith(folder, {profile});
-        Window shown(*model);
-        auto empty = modelWith(folder, {});
-        Window none(*empty);
+        Window shown(folder, {profile});
+        Window none(folder, {});
 
         const auto labels = [](const QWidget *part) {
             QStringList texts;
@@ -499,8 +498,7 @@ private Q_SLOTS:
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
-        auto model = modelWith(folder, {profile});
-        Window shown(*model);
+        Window shown(folder, {profile});
         QSignalSpy editor(&shown.window, &MainWindow::editorRequested);
         const auto last = [&] { return editor.takeLast(); };
 
@@ -563,8 +561,7 @@ private Q_SLOTS:
     void theEmptyStateOpensANewProfile()
     {
         ShellFolder folder;
-        auto model = modelWith(folder, {});
-        Window shown(*model);
+        Window shown(folder, {});
         QSignalSpy editor(&shown.window, &MainWindow::editorRequested);
         QTest::mouseClick(shown.button(QStringLiteral("createFirstProfileButton")), Qt::LeftButton);
         QCOMPARE(editor.size(), 1);
@@ -576,8 +573,8 @@ private Q_SLOTS:
         ShellFolder folder;
         const Profile first = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort(), QStringLiteral("A"));
         const Profile second = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), QStringLiteral("B"));
-        auto model = modelWith(folder, {first, second});
-        Window shown(*model);
+        Window shown(folder, {first, second});
+        AppModel *const model = &shown.model();
         model->setSelection(second.id);
         QSignalSpy remove(&shown.window, &MainWindow::removeRequested);
         QTest::mouseClick(shown.button(QStringLiteral("removeProfileActionButton")), Qt::LeftButton);
@@ -591,8 +588,7 @@ private Q_SLOTS:
     void sizesAndMenu()
     {
         ShellFolder folder;
-        auto model = modelWith(folder, {});
-        Window shown(*model);
+        Window shown(folder, {});
         QCOMPARE(shown.window.minimumSize(), kit::fittedToScreen(&shown.window, QSize(950, 650)));
         QCOMPARE(shown.window.size(), kit::fittedToScreen(&shown.window, QSize(1100, 780)));
         // The offscreen screen is smaller than the window would like.

@@ -25,4 +25,17 @@ QString ProfileFolder::localFolder(const QString &name) const
     return folder;
 }
 
+void ProfileFolder::breakStateFile() const
+{
+    QFile::remove(stateFile());
+    if (!QDir().mkpath(stateFile() + QStringLiteral("/blocked")))
+        throw std::runtime_error("cannot block the state file");
+}
+
+void ProfileFolder::repairStateFile() const
+{
+    if (!QDir(stateFile()).removeRecursively())
+        throw std::runtime_error("cannot unblock the state file");
+}
+
 } // namespace corvane::test
