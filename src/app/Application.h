@@ -43,7 +43,8 @@ public:
     Notifications &notifications() { return m_notifications; }
     MainWindow &window() { return m_window; }
     Tray &tray() { return m_tray; }
-    SheetPresenter &sheets() { return m_sheets; }
+    // The window's editor sheet, review sheet, alert and remove confirmation.
+    SheetPresenter &sheets() { return m_window.sheets(); }
 
 private:
     void wire();
@@ -55,8 +56,6 @@ private:
     // Ctrl+Q in every window, the tray's menu and the sheets included.
     EveryWindowShortcut m_quitKey;
     Tray m_tray;
-    // The window's editor sheet, review sheet, alert and remove confirmation.
-    SheetPresenter m_sheets;
 };
 
 } // namespace corvane

@@ -99,6 +99,7 @@ QDialog *SheetPresenter::editor() const { return m_editor; }
 RemoteChangesView *SheetPresenter::reviewSheet() const { return m_review; }
 QMessageBox *SheetPresenter::alertBox() const { return m_alert; }
 QMessageBox *SheetPresenter::removeConfirmation() const { return m_confirmation; }
+bool SheetPresenter::removing() const { return m_confirmation != nullptr; }
 
 bool SheetPresenter::windowVisible() const
 {
@@ -197,9 +198,26 @@ void SheetPresenter::updateAlert()
 void SheetPresenter::openEditor(const std::optional<Profile> &editing, editor::EditorOpening opening)
 {
     // By value: the maker may run later, once the saved profiles are loaded.
+    // It runs only when its editor is made, so what it records is what shows.
     presentEditor([this, editing, opening](QWidget *window) -> QDialog * {
+        m_editing = editing;
+        m_opening = opening;
         return new ProfileEditor(m_model, editing.value_or(Profile()), editing, opening, window);
     });
+}
+
+void SheetPresenter::newProfile()
+{
+    openEditor(std::nullopt, editor::EditorOpening::form);
+}
+
+void SheetPresenter::editContents(QUuid id)
+{
+    // A null identifier is no identifier.
+    if (id.isNull())
+        return;
+    if (const std::optional<Profile> profile = m_model.profile(id))
+        openEditor(profile, editor::EditorOpening::syncContentsPicker);
 }
 
 void SheetPresenter::presentEditor(const EditorMaker &make)
