@@ -22,7 +22,10 @@ bool installedIconTheme()
 
 } // namespace
 
-Application::Application(bool demo) : Application(demo, std::nullopt, {}, AppModel::Loading::onRequest) {}
+Application::Application(Profiles profiles)
+    : Application(profiles == Profiles::demo, std::nullopt, {}, AppModel::Loading::onRequest)
+{
+}
 
 Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
                          AppModel::Loading loading)

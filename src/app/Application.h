@@ -21,8 +21,11 @@ class TerminationSignals;
 // process while a system tray shows the item, and quits otherwise.
 class Application final {
 public:
+    // The profiles the process works on: the saved ones, or the demo's.
+    enum class Profiles { saved, demo };
+
     // The saved profiles are read after the window's first frame.
-    explicit Application(bool demo);
+    explicit Application(Profiles profiles);
     // For tests: a model made by the caller's arguments, loaded at once or,
     // with Loading::onRequest, after the window's first frame.
     Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,

@@ -74,7 +74,7 @@ private:
 
     void start()
     {
-        m_app = std::make_unique<Application>(false);
+        m_app = std::make_unique<Application>(Application::Profiles::saved);
         m_app->show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
         // The saved profiles are read after the first frame.
