@@ -6,9 +6,11 @@
 #include "app/StatusSymbol.h"
 #include "app/TextFonts.h"
 #include "engine/AppModel.h"
+#include "kit/Divider.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
+#include "kit/WarningBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,7 +129,7 @@ StatusCard::StatusCard(AppModel &model, QWidget *parent)
     retryLayout->addStretch(1);
     m_card->stack()->addWidget(m_retryRow);
 
-    m_card->stack()->addWidget(divider());
+    m_card->stack()->addWidget(kit::rule());
 
     auto *metrics = new QHBoxLayout;
     metrics->addWidget(metricCell(QStringLiteral("UPLOADED THIS SESSION"), m_uploaded, this));
@@ -199,13 +201,9 @@ void StatusCard::confirmSkipCheck()
 {
     if (m_confirmation || m_id.isNull())
         return;
-    auto *box = new QMessageBox(window());
-    box->setObjectName(QStringLiteral("skipCheckConfirmation"));
+    QMessageBox *box = kit::warningBox(QStringLiteral("skipCheckConfirmation"), window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(QStringLiteral("Corvane"));
-    kit::setSymbol(box, kit::Symbol::exclamationmarkTriangle, kit::colors::orange);
-    box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Start without comparing server files?"));
     box->setInformativeText(QStringLiteral("Queued local edits may overwrite newer server files. Use this only if "
                                            "you want to proceed without a successful comparison."));
