@@ -51,7 +51,7 @@ RemoteDownloadPicker::RemoteDownloadPicker(Profile profile, QString password,
     setWindowModality(Qt::WindowModal);
     setWindowTitle(titleOf(m_mode));
     buildWindow();
-    m_spinner.setInterval(80);
+    m_spinner.setInterval(kit::busyStepTime);
     connect(&m_spinner, &QTimer::timeout, this, [this] {
         m_delegate->advanceSpinner();
         m_view->viewport()->update();
