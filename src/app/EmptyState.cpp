@@ -1,6 +1,5 @@
 #include "app/EmptyState.h"
 
-#include "app/TextFonts.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
@@ -64,8 +63,7 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
     stack->addStretch(1);
     stack->addWidget(new IconTile, 0, Qt::AlignHCenter);
 
-    QLabel *title = kit::plainLabel(QStringLiteral("Save locally. Ship automatically."), kit::TextStyle::largeTitle);
-    title->setFont(trackedFont(28, kit::Weight::semibold));
+    QLabel *title = kit::plainLabel(QStringLiteral("Save locally. Ship automatically."), kit::TextStyle::emptyTitle);
     stack->addWidget(title, 0, Qt::AlignHCenter);
 
     // The two lines of the message, 5 apart.

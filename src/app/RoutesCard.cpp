@@ -4,10 +4,10 @@
 #include "app/FolderOpener.h"
 #include "app/Notifications.h"
 #include "app/PathText.h"
-#include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
+#include "kit/ProtocolSymbol.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
@@ -70,7 +70,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     open->setToolTip(QStringLiteral("Open this local folder in the file manager"));
     auto *localTexts = new QVBoxLayout;
     localTexts->setSpacing(5);
-    localTexts->addWidget(captionLabel(QStringLiteral("LOCAL FOLDER"), 9, kit::Weight::semibold, 1));
+    localTexts->addWidget(kit::plainLabel(QStringLiteral("LOCAL FOLDER"), kit::TextStyle::fieldCaption, kit::Tone::secondary));
     localTexts->addWidget(m_localPath);
     auto *local = new QHBoxLayout;
     local->setSpacing(14);
@@ -111,7 +111,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
         fact->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *firstLine = new QHBoxLayout;
     firstLine->setSpacing(12);
-    firstLine->addWidget(captionLabel(QStringLiteral("REMOTE FOLDER"), 9, kit::Weight::semibold, 1));
+    firstLine->addWidget(kit::plainLabel(QStringLiteral("REMOTE FOLDER"), kit::TextStyle::fieldCaption, kit::Tone::secondary));
     firstLine->addStretch(1);
     firstLine->addLayout(facts);
 
@@ -145,10 +145,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
 
 QString RoutesCard::syncContentsHelp(const Profile &profile)
 {
-    const std::optional<DownloadSelection> &selection = profile.effectiveSyncSelection();
-    if (!selection)
-        return QStringLiteral("All files in the local folder");
-    return selection->summary();
+    return profile.syncContentsSummary();
 }
 
 void RoutesCard::setProfile(const Profile &profile)
@@ -157,8 +154,7 @@ void RoutesCard::setProfile(const Profile &profile)
     m_localFolder = profile.localFolder;
     m_localPath->setText(profile.localFolder);
     m_protocol->setText(rawValue(profile.transport));
-    m_protocolSymbol->setSymbol(profile.transport == TransferProtocol::ftp ? kit::Symbol::lockOpen
-                                                                           : kit::Symbol::lockShield);
+    m_protocolSymbol->setSymbol(kit::protocolSymbol(profile.transport));
     m_port->setText(QStringLiteral("Port ") + QString::number(profile.port));
     m_remotePath->setText(profile.remoteFolder);
     m_editContents->setToolTip(syncContentsHelp(profile));

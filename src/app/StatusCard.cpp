@@ -4,7 +4,6 @@
 #include "app/RelativeTime.h"
 #include "app/StatusLook.h"
 #include "app/StatusSymbol.h"
-#include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/Divider.h"
 #include "kit/Icons.h"
@@ -55,10 +54,9 @@ private:
 
 QLabel *metricValue(const QString &objectName, QWidget *parent)
 {
-    QLabel *value = kit::plainLabel(QString(), kit::TextStyle::title, kit::Tone::primary, kit::LabelOption::none,
+    QLabel *value = kit::plainLabel(QString(), kit::TextStyle::figure, kit::Tone::primary, kit::LabelOption::none,
                                     parent);
     value->setObjectName(objectName);
-    value->setFont(trackedFont(24, kit::Weight::medium));
     return value;
 }
 
@@ -69,7 +67,8 @@ QWidget *metricCell(const QString &caption, QLabel *value, QWidget *parent)
     auto *stack = new QVBoxLayout(cell);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    stack->addWidget(captionLabel(caption, 9, kit::Weight::semibold, 1, kit::Tone::secondary, cell));
+    stack->addWidget(
+        kit::plainLabel(caption, kit::TextStyle::fieldCaption, kit::Tone::secondary, kit::LabelOption::none, cell));
     stack->addWidget(value);
     return cell;
 }
@@ -174,14 +173,14 @@ void StatusCard::showLastUpload()
 {
     if (!m_lastUploadDate) {
         m_clock.stop();
-        m_lastUpload->setFont(trackedFont(21, kit::Weight::medium));
+        m_lastUpload->setFont(kit::font(kit::TextStyle::noLastUpload));
         m_lastUpload->setText(QStringLiteral("—"));
         return;
     }
     // The relative time counts on while it is seen.
     if (!m_clock.isActive() && isVisible())
         m_clock.start();
-    m_lastUpload->setFont(trackedFont(17, kit::Weight::medium));
+    m_lastUpload->setFont(kit::font(kit::TextStyle::lastUpload));
     m_lastUpload->setText(relativeTime(*m_lastUploadDate, QDateTime::currentDateTimeUtc()));
 }
 

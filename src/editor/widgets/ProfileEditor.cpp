@@ -9,6 +9,7 @@
 #include "kit/Icons.h"
 #include "kit/PlainButton.h"
 #include "kit/PlainText.h"
+#include "kit/ProtocolSymbol.h"
 #include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
@@ -201,15 +202,14 @@ void ProfileEditor::refresh()
     const editor::EditorSession &session = *m_session;
     const Profile &draft = session.draft();
     const bool plain = draft.transport == TransferProtocol::ftp;
-    ui.transportIcon->setSymbol(plain ? kit::Symbol::lockOpen : kit::Symbol::lockShield);
+    ui.transportIcon->setSymbol(kit::protocolSymbol(draft.transport));
     ui.transportIcon->setColor(plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
     ui.transportCaption->setText(plain ? QStringLiteral("FTP sends your password and files without encryption.")
                                        : QStringLiteral("TLS encrypts transfers and verifies the server certificate."));
     kit::setTextColor(ui.transportCaption,
                       plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
 
-    const auto &effective = draft.effectiveSyncSelection();
-    ui.syncSummary->setText(effective ? effective->summary() : QStringLiteral("All files in the local folder"));
+    ui.syncSummary->setText(draft.syncContentsSummary());
 
     {
         const QSignalBlocker a(ui.startOnSave);
