@@ -5,6 +5,7 @@
 #include "engine/AppModel.h"
 #include "kit/DialogHeader.h"
 #include "kit/Divider.h"
+#include "kit/Metrics.h"
 #include "kit/PlainButton.h"
 #include "kit/PlainText.h"
 #include "kit/RoundedPanel.h"
@@ -35,8 +36,8 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
     setFixedSize(kit::fittedToScreen(this, QSize(800, 620)));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    layout->setContentsMargins(kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin);
+    layout->setSpacing(kit::metrics::sectionSpacing);
 
     const kit::DialogHeader header = kit::dialogHeader(kit::Symbol::arrowDownDoc,
                                                        QStringLiteral("Newer files on the server"), QString(),

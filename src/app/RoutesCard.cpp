@@ -22,6 +22,11 @@ namespace corvane {
 namespace {
 
 constexpr int iconColumn = 25;
+// The space between the two routes, and how much of it the connector
+// between them takes back on each side.
+constexpr int rowSpacing = 15;
+constexpr int connectorPull = 6;
+constexpr QSize connectorSize(1, 15);
 
 kit::SymbolView *routeIcon(kit::Symbol symbol)
 {
@@ -31,10 +36,10 @@ kit::SymbolView *routeIcon(kit::Symbol symbol)
     return icon;
 }
 
-// The 1 × 15 teal line of the connector.
+// The thin teal line of the connector.
 class ConnectorLine final : public QWidget {
 public:
-    ConnectorLine() { setFixedSize(1, 15); }
+    ConnectorLine() { setFixedSize(connectorSize); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -56,8 +61,8 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
       m_editContents(new QPushButton(QStringLiteral("Edit sync contents…")))
 {
     setObjectName(QStringLiteral("routesCard"));
-    // Rows 15 apart, less the 6 the connector is pulled in on each side.
-    auto *card = new CardFrame(15 - 6, this);
+    // The routes stand rowSpacing apart, the connector pulled closer to both.
+    auto *card = new CardFrame(rowSpacing - connectorPull, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);
@@ -80,7 +85,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     local->addWidget(open, 0, Qt::AlignTop);
     card->stack()->addLayout(local);
 
-    // The connector, pulled 6 closer to both routes.
+    // The connector, pulled closer to both routes.
     auto *connector = new QHBoxLayout;
     connector->setContentsMargins(12, 0, 0, 0);
     connector->addWidget(new ConnectorLine, 0, Qt::AlignVCenter);

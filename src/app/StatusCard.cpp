@@ -22,11 +22,13 @@ namespace corvane {
 
 namespace {
 
-// The 43-point circle behind the status symbol, filled with a colour at
-// 12 % opacity.
+constexpr int badgeSide = 43;
+constexpr float badgeOpacity = 0.12f;
+
+// The circle behind the status symbol, filled with its colour, faint.
 class Badge final : public QWidget {
 public:
-    explicit Badge(QWidget *parent) : QWidget(parent) { setFixedSize(43, 43); }
+    explicit Badge(QWidget *parent) : QWidget(parent) { setFixedSize(badgeSide, badgeSide); }
 
     void setTint(const QColor &tint)
     {
@@ -43,7 +45,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         QColor fill = m_tint;
-        fill.setAlphaF(fill.alphaF() * 0.12f);
+        fill.setAlphaF(fill.alphaF() * badgeOpacity);
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()));
     }

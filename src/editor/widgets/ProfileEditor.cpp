@@ -6,6 +6,7 @@
 #include "kit/BusyIndicator.h"
 #include "kit/DialogHeader.h"
 #include "kit/Divider.h"
+#include "kit/Metrics.h"
 #include "kit/Icons.h"
 #include "kit/PlainButton.h"
 #include "kit/PlainText.h"
@@ -77,7 +78,7 @@ void ProfileEditor::buildWindow()
         kit::Symbol::folderBadgeGearshape, windowTitle(), QStringLiteral("Connect a local folder to your web server."),
         kit::DialogHeaderLook{.symbolSize = 32, .titleSpacing = 3});
     titles.title->setObjectName(QStringLiteral("editorTitle"));
-    titles.layout->setContentsMargins(24, 24, 24, 24);
+    titles.layout->setContentsMargins(kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin);
     auto *header = new QWidget;
     header->setLayout(titles.layout);
     column->addWidget(header);

@@ -7,6 +7,7 @@
 #include "kit/BusyIndicator.h"
 #include "kit/DialogHeader.h"
 #include "kit/Divider.h"
+#include "kit/Metrics.h"
 #include "kit/Icons.h"
 #include "kit/PlainButton.h"
 #include "kit/PlainText.h"
@@ -75,8 +76,8 @@ const DownloadSelection &RemoteDownloadPicker::selection() const
 void RemoteDownloadPicker::buildWindow()
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin);
+    column->setSpacing(kit::metrics::sectionSpacing);
 
     // Header.
     const kit::DialogHeader header = kit::dialogHeader(
