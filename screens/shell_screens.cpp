@@ -19,7 +19,7 @@ namespace {
 
 bool demoWindow(const QString &folder)
 {
-    Application application(true);
+    Application application(Application::Profiles::demo);
     application.window().show();
     return screens::shoot(application.window(), folder, QStringLiteral("shell-demo"));
 }

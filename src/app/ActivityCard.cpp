@@ -1,7 +1,6 @@
 #include "app/ActivityCard.h"
 
 #include "app/CardFrame.h"
-#include "app/TextFonts.h"
 #include "engine/StatusTexts.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
@@ -58,7 +57,7 @@ ActivityCard::ActivityCard(QWidget *parent)
     auto *heading = new QHBoxLayout;
     heading->addWidget(kit::plainLabel(QStringLiteral("Recent activity"), kit::TextStyle::headline));
     heading->addStretch(1);
-    heading->addWidget(captionLabel(QStringLiteral("THIS SESSION"), 9, kit::Weight::medium, 1, kit::Tone::tertiary));
+    heading->addWidget(kit::plainLabel(QStringLiteral("THIS SESSION"), kit::TextStyle::sessionCaption, kit::Tone::tertiary));
     card->stack()->addLayout(heading);
 
     m_empty = emptyState(this);

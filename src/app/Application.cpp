@@ -22,26 +22,22 @@ bool installedIconTheme()
 
 } // namespace
 
-Application::Application(bool demo) : Application(demo, std::nullopt, {}, AppModel::Loading::onRequest) {}
+Application::Application(Profiles profiles)
+    : Application(profiles == Profiles::demo, std::nullopt, {}, AppModel::Loading::onRequest)
+{
+}
 
 Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
                          AppModel::Loading loading)
     : m_iconTheme(installedIconTheme()), m_model(demo, std::move(store), std::move(sessionPasswords), loading),
       m_window(m_model, m_notifications), m_quitKey(*m_window.quitAction()),
-      m_tray(m_model, m_window), m_sheets(m_window, m_model)
+      m_tray(m_model, m_window)
 {
     wire();
 }
 
 void Application::wire()
 {
-    // The window asks; the presenter shows and reports back.
-    QObject::connect(&m_window, &MainWindow::editorRequested, &m_sheets, &SheetPresenter::openEditor);
-    QObject::connect(&m_sheets, &SheetPresenter::editorShownChanged, &m_window, &MainWindow::setEditorShown);
-    QObject::connect(&m_window, &MainWindow::removeRequested, &m_sheets, &SheetPresenter::confirmRemove);
-    QObject::connect(&m_sheets, &SheetPresenter::removeConfirmationClosed, &m_window,
-                     [this] { m_window.setRemoving(false); });
-
     QApplication::setWindowIcon(appIcon());
     // The process ends only through the orderly path, never because the
     // last window closed behind the tray's back.

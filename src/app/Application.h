@@ -21,8 +21,11 @@ class TerminationSignals;
 // process while a system tray shows the item, and quits otherwise.
 class Application final {
 public:
+    // The profiles the process works on: the saved ones, or the demo's.
+    enum class Profiles { saved, demo };
+
     // The saved profiles are read after the window's first frame.
-    explicit Application(bool demo);
+    explicit Application(Profiles profiles);
     // For tests: a model made by the caller's arguments, loaded at once or,
     // with Loading::onRequest, after the window's first frame.
     Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
@@ -43,7 +46,8 @@ public:
     Notifications &notifications() { return m_notifications; }
     MainWindow &window() { return m_window; }
     Tray &tray() { return m_tray; }
-    SheetPresenter &sheets() { return m_sheets; }
+    // The window's editor sheet, review sheet, alert and remove confirmation.
+    SheetPresenter &sheets() { return m_window.sheets(); }
 
 private:
     void wire();
@@ -55,8 +59,6 @@ private:
     // Ctrl+Q in every window, the tray's menu and the sheets included.
     EveryWindowShortcut m_quitKey;
     Tray m_tray;
-    // The window's editor sheet, review sheet, alert and remove confirmation.
-    SheetPresenter m_sheets;
 };
 
 } // namespace corvane

@@ -22,7 +22,4 @@ private:
     QVBoxLayout *m_stack;
 };
 
-// A one-pixel horizontal rule in the quaternary tone.
-QWidget *divider(QWidget *parent = nullptr);
-
 } // namespace corvane

@@ -1,6 +1,5 @@
 #include "app/DetailHeader.h"
 
-#include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
@@ -16,20 +15,20 @@ namespace corvane {
 
 DetailHeader::DetailHeader(AppModel &model, QWidget *parent)
     : QWidget(parent), m_model(model),
-      m_name(kit::plainLabel(QString(), kit::TextStyle::title, kit::Tone::primary, kit::LabelOption::wraps, this)),
+      m_name(kit::plainLabel(QString(), kit::TextStyle::profileName, kit::Tone::primary, kit::LabelOption::wraps,
+                             this)),
       m_account(kit::plainLabel(QString(), kit::TextStyle::callout, kit::Tone::secondary,
                                 kit::LabelOption::selectable, this)),
       m_toggle(new QPushButton(this))
 {
     m_name->setObjectName(QStringLiteral("profileNameTitle"));
-    m_name->setFont(trackedFont(30, kit::Weight::semibold));
     m_account->setObjectName(QStringLiteral("accountLine"));
     m_toggle->setObjectName(QStringLiteral("toggleButton"));
     m_toggle->setCursor(Qt::PointingHandCursor);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(7);
-    lines->addWidget(captionLabel(QStringLiteral("FOLDER SYNC"), 10, kit::Weight::semibold, 1.5));
+    lines->addWidget(kit::plainLabel(QStringLiteral("FOLDER SYNC"), kit::TextStyle::pageCaption, kit::Tone::secondary));
     lines->addWidget(m_name);
     lines->addWidget(m_account);
 

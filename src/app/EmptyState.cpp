@@ -1,6 +1,5 @@
 #include "app/EmptyState.h"
 
-#include "app/TextFonts.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
@@ -18,14 +17,19 @@ namespace corvane {
 
 namespace {
 
-// The 116 × 116 tile, teal at 10 %, corner radius 30, with the folder on it.
+constexpr int tileSide = 116;
+constexpr qreal tileRadius = 30;
+constexpr double tileOpacity = 0.1;
+constexpr int tileSymbolSize = 56;
+
+// The square tile, tinted teal, with rounded corners and the folder on it.
 class IconTile final : public QWidget {
 public:
     IconTile()
     {
-        setFixedSize(116, 116);
+        setFixedSize(tileSide, tileSide);
         auto *layout = new QVBoxLayout(this);
-        auto *symbol = new kit::SymbolView(kit::Symbol::folderBadgeArrowUp, 56);
+        auto *symbol = new kit::SymbolView(kit::Symbol::folderBadgeArrowUp, tileSymbolSize);
         symbol->setColor(kit::colors::teal);
         layout->addWidget(symbol, 0, Qt::AlignCenter);
     }
@@ -36,8 +40,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), 30, 30);
-        painter.fillPath(tile, kit::withAlpha(kit::colors::teal, 0.1));
+        tile.addRoundedRect(QRectF(rect()), tileRadius, tileRadius);
+        painter.fillPath(tile, kit::withAlpha(kit::colors::teal, tileOpacity));
     }
 };
 
@@ -64,8 +68,7 @@ EmptyState::EmptyState(QWidget *parent) : QWidget(parent)
     stack->addStretch(1);
     stack->addWidget(new IconTile, 0, Qt::AlignHCenter);
 
-    QLabel *title = kit::plainLabel(QStringLiteral("Save locally. Ship automatically."), kit::TextStyle::largeTitle);
-    title->setFont(trackedFont(28, kit::Weight::semibold));
+    QLabel *title = kit::plainLabel(QStringLiteral("Save locally. Ship automatically."), kit::TextStyle::emptyTitle);
     stack->addWidget(title, 0, Qt::AlignHCenter);
 
     // The two lines of the message, 5 apart.

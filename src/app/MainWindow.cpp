@@ -5,6 +5,7 @@
 #include "app/Notifications.h"
 #include "app/ProfileDetail.h"
 #include "app/Quit.h"
+#include "app/SheetPresenter.h"
 #include "app/Sidebar.h"
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
@@ -76,10 +77,6 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
     resize(kit::fittedToScreen(this, defaultWindowSize));
     splitter->setSizes({sidebarIdeal, width() - sidebarIdeal});
 
-    connect(m_sidebar, &Sidebar::newProfileRequested, this, &MainWindow::newProfile);
-    connect(&notifications, &Notifications::newCorvaneProfile, this, &MainWindow::newProfile);
-    connect(&notifications, &Notifications::editCorvaneContents, this, &MainWindow::editContents);
-
     connect(&model, &AppModel::profilesChanged, this, [this] {
         m_sidebar->rebuildRows();
         showDetail();
@@ -100,8 +97,15 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
     connect(&model, &AppModel::loadedChanged, this, &MainWindow::showDetail);
     connect(&model, &AppModel::reviewsChanged, this, &MainWindow::showDetail);
     connect(&model, &AppModel::checkFailuresChanged, this, &MainWindow::showDetail);
+
+    m_sheets = std::make_unique<SheetPresenter>(*this, model);
+    connect(m_sidebar, &Sidebar::newProfileRequested, m_sheets.get(), &SheetPresenter::newProfile);
+    connect(&notifications, &Notifications::newCorvaneProfile, m_sheets.get(), &SheetPresenter::newProfile);
+    connect(&notifications, &Notifications::editCorvaneContents, m_sheets.get(), &SheetPresenter::editContents);
     showDetail();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenu()
 {
@@ -146,7 +150,7 @@ EmptyState *MainWindow::emptyPage()
         return m_empty;
     m_empty = new EmptyState;
     m_stack->addWidget(m_empty);
-    connect(m_empty, &EmptyState::createRequested, this, &MainWindow::newProfile);
+    connect(m_empty, &EmptyState::createRequested, m_sheets.get(), &SheetPresenter::newProfile);
     return m_empty;
 }
 
@@ -196,14 +200,12 @@ QWidget *MainWindow::profilePage()
     connect(edit, &QAction::triggered, this, [this] {
         const std::optional<Profile> profile = m_model.profile(m_model.selection());
         if (profile)
-            openEditor(profile, editor::EditorOpening::form);
+            m_sheets->openEditor(profile, editor::EditorOpening::form);
     });
     connect(remove, &QAction::triggered, this, [this] {
         const std::optional<QUuid> selection = m_model.selection();
-        if (!m_model.profile(selection))
-            return;
-        m_removing = true;
-        Q_EMIT removeRequested(*selection);
+        if (m_model.profile(selection))
+            m_sheets->confirmRemove(*selection);
     });
     return m_profilePage;
 }
@@ -213,43 +215,6 @@ void MainWindow::setClosingKeepsRunning(bool keepsRunning)
     m_closingKeepsRunning = keepsRunning;
     if (m_detail)
         m_detail->setClosingKeepsRunning(keepsRunning);
-}
-
-void MainWindow::setEditorShown(bool shown)
-{
-    m_showingEditor = shown;
-}
-
-void MainWindow::setRemoving(bool removing)
-{
-    m_removing = removing;
-}
-
-void MainWindow::newProfile()
-{
-    openEditor(std::nullopt, editor::EditorOpening::form);
-}
-
-void MainWindow::openEditor(std::optional<Profile> editing, editor::EditorOpening opening)
-{
-    m_editSyncContents = opening == editor::EditorOpening::syncContentsPicker;
-    m_editing = std::move(editing);
-    m_showingEditor = true;
-    Q_EMIT editorRequested(m_editing, opening);
-}
-
-void MainWindow::editContents(QUuid id)
-{
-    if (id.isNull())
-        return;
-    const std::optional<Profile> profile = m_model.profile(id);
-    if (!profile)
-        return;
-    // The order of this opener: editing first, then the picker flag.
-    m_editing = profile;
-    m_editSyncContents = true;
-    m_showingEditor = true;
-    Q_EMIT editorRequested(m_editing, editor::EditorOpening::syncContentsPicker);
 }
 
 void MainWindow::showAndRaise()

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "editor/EditorOpening.h"
-#include "model/Profile.h"
-
 #include <QMainWindow>
 
-#include <optional>
+#include <memory>
 
 class QAction;
 class QStackedWidget;
@@ -17,6 +14,7 @@ class AppModel;
 class EmptyState;
 class Notifications;
 class ProfileDetail;
+class SheetPresenter;
 class Sidebar;
 
 // The main window "Corvane": the sidebar beside the detail column, which
@@ -25,13 +23,10 @@ class Sidebar;
 // File menu with "New Sync Profile…" (Ctrl+N) and "Quit Corvane" (Ctrl+Q;
 // the application gives that key to every one of its windows).
 //
-// It keeps the view state of the editor and the remove confirmation but
-// presents neither itself: every opener of the editor sets editSyncContents,
-// editing and showingEditor, in that order, and emits editorRequested (also
-// while the editor is already shown: the opener then only overwrites the
-// two values); "Remove profile" sets removing and emits removeRequested
-// with the profile selected at that moment. Whoever presents them reports
-// back through setEditorShown() and setRemoving().
+// Its sheets (the editor, the review, the alert and the remove
+// confirmation) are its presenter's: every opener calls it, the
+// application's notifications included, and it is what to ask about what is
+// shown. "Remove profile" asks about the profile selected at that moment.
 //
 // Closing the window only hides it and emits closed(); the application
 // decides whether that quits.
@@ -46,20 +41,12 @@ class MainWindow final : public QMainWindow {
 
 public:
     MainWindow(AppModel &model, Notifications &notifications, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
-    // --- View state --------------------------------------------------------
-    const std::optional<Profile> &editing() const { return m_editing; }
-    bool showingEditor() const { return m_showingEditor; }
-    bool removing() const { return m_removing; }
-    bool editSyncContents() const { return m_editSyncContents; }
-    void setEditorShown(bool shown);
-    void setRemoving(bool removing);
-
-    // --- Actions -----------------------------------------------------------
-    // The new-profile action: a new profile, without the sync-contents picker.
-    void newProfile();
     // Brings the window back and to the front.
     void showAndRaise();
+
+    SheetPresenter &sheets() const { return *m_sheets; }
 
     QAction *quitAction() const { return m_quit; }
     QAction *newSyncProfileAction() const { return m_newSyncProfile; }
@@ -74,8 +61,6 @@ public:
     void setClosingKeepsRunning(bool keepsRunning);
 
 Q_SIGNALS:
-    void editorRequested(std::optional<Profile> editing, editor::EditorOpening opening);
-    void removeRequested(QUuid id);
     void closed();
 
 protected:
@@ -86,16 +71,14 @@ private:
     QWidget *buildDetailColumn();
     EmptyState *emptyPage();
     QWidget *profilePage();
-    void openEditor(std::optional<Profile> editing, editor::EditorOpening opening);
-    void editContents(QUuid id);
     void showDetail();
 
     AppModel &m_model;
     Notifications &m_notifications;
-    std::optional<Profile> m_editing;
-    bool m_showingEditor = false;
-    bool m_removing = false;
-    bool m_editSyncContents = false;
+    // Made after the window's own links to the model: once the saved
+    // profiles are read, the detail shows before an editor waiting for them
+    // opens over it.
+    std::unique_ptr<SheetPresenter> m_sheets;
 
     Sidebar *m_sidebar = nullptr;
     QStackedWidget *m_stack = nullptr;

@@ -3,10 +3,13 @@
 #include "app/ReviewRowDelegate.h"
 #include "app/ReviewRowModel.h"
 #include "engine/AppModel.h"
+#include "kit/DialogHeader.h"
+#include "kit/Divider.h"
+#include "kit/Metrics.h"
+#include "kit/PlainButton.h"
 #include "kit/PlainText.h"
 #include "kit/RoundedPanel.h"
 #include "kit/ScreenFit.h"
-#include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
 #include <QAction>
@@ -21,19 +24,6 @@
 
 namespace corvane {
 
-namespace {
-
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *made = new QPushButton(text, parent);
-    made->setObjectName(name);
-    // Return always presses the default button, whichever button has focus.
-    made->setAutoDefault(false);
-    return made;
-}
-
-} // namespace
-
 RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review, QWidget *parent)
     : QDialog(parent), m_model(model), m_rows(new ReviewRowModel(this))
 {
@@ -46,26 +36,15 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
     setFixedSize(kit::fittedToScreen(this, QSize(800, 620)));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    layout->setContentsMargins(kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin);
+    layout->setSpacing(kit::metrics::sectionSpacing);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(14);
-    auto *symbol = new kit::SymbolView(kit::Symbol::arrowDownDoc, 30, this);
-    symbol->setColor(kit::colors::teal);
-    header->addWidget(symbol, 0, Qt::AlignVCenter);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    auto *title = kit::plainLabel(QStringLiteral("Newer files on the server"), kit::TextStyle::title2,
-                                  kit::Tone::primary, kit::LabelOption::none, this);
-    title->setFont(kit::font(kit::TextStyle::title2, kit::Weight::bold));
-    titles->addWidget(title);
-    m_profileName = kit::plainLabel(QString(), kit::TextStyle::body, kit::Tone::secondary,
-                                    kit::LabelOption::none, this);
+    const kit::DialogHeader header = kit::dialogHeader(kit::Symbol::arrowDownDoc,
+                                                       QStringLiteral("Newer files on the server"), QString(),
+                                                       kit::DialogHeaderLook{}, this);
+    m_profileName = header.subtitle;
     m_profileName->setObjectName(QStringLiteral("profileName"));
-    titles->addWidget(m_profileName);
-    header->addLayout(titles, 1);
-    layout->addLayout(header);
+    layout->addLayout(header.layout);
 
     layout->addWidget(kit::plainLabel(
         QStringLiteral("Uploads are paused. Choose the server versions to download before watching resumes. "
@@ -74,8 +53,8 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
         kit::TextStyle::callout, kit::Tone::secondary, kit::LabelOption::wraps, this));
 
     auto *selectionBar = new QHBoxLayout;
-    auto *selectAll = button(QStringLiteral("Select all"), QStringLiteral("selectAll"), this);
-    auto *selectNone = button(QStringLiteral("Select none"), QStringLiteral("selectNone"), this);
+    auto *selectAll = kit::plainButton(QStringLiteral("Select all"), QStringLiteral("selectAll"), this);
+    auto *selectNone = kit::plainButton(QStringLiteral("Select none"), QStringLiteral("selectNone"), this);
     selectionBar->addWidget(selectAll);
     selectionBar->addWidget(selectNone);
     selectionBar->addStretch(1);
@@ -118,16 +97,13 @@ RemoteChangesView::RemoteChangesView(AppModel &model, const RemoteReview &review
                                                      "may upload and replace server copies when watching resumes."),
                                       kit::TextStyle::caption, kit::Tone::secondary, kit::LabelOption::wraps, this));
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(kit::sectionDivider(this));
 
     auto *buttons = new QHBoxLayout;
-    auto *stayPaused = button(QStringLiteral("Stay paused"), QStringLiteral("stayPaused"), this);
+    auto *stayPaused = kit::plainButton(QStringLiteral("Stay paused"), QStringLiteral("stayPaused"), this);
     buttons->addWidget(stayPaused);
     buttons->addStretch(1);
-    m_startWatching = button(QString(), QStringLiteral("startWatching"), this);
+    m_startWatching = kit::plainButton(QString(), QStringLiteral("startWatching"), this);
     m_startWatching->setDefault(true);
     buttons->addWidget(m_startWatching);
     layout->addLayout(buttons);

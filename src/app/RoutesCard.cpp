@@ -4,10 +4,10 @@
 #include "app/FolderOpener.h"
 #include "app/Notifications.h"
 #include "app/PathText.h"
-#include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
+#include "kit/ProtocolSymbol.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
@@ -22,6 +22,11 @@ namespace corvane {
 namespace {
 
 constexpr int iconColumn = 25;
+// The space between the two routes, and how much of it the connector
+// between them takes back on each side.
+constexpr int rowSpacing = 15;
+constexpr int connectorPull = 6;
+constexpr QSize connectorSize(1, 15);
 
 kit::SymbolView *routeIcon(kit::Symbol symbol)
 {
@@ -31,10 +36,10 @@ kit::SymbolView *routeIcon(kit::Symbol symbol)
     return icon;
 }
 
-// The 1 × 15 teal line of the connector.
+// The thin teal line of the connector.
 class ConnectorLine final : public QWidget {
 public:
-    ConnectorLine() { setFixedSize(1, 15); }
+    ConnectorLine() { setFixedSize(connectorSize); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -56,8 +61,8 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
       m_editContents(new QPushButton(QStringLiteral("Edit sync contents…")))
 {
     setObjectName(QStringLiteral("routesCard"));
-    // Rows 15 apart, less the 6 the connector is pulled in on each side.
-    auto *card = new CardFrame(15 - 6, this);
+    // The routes stand rowSpacing apart, the connector pulled closer to both.
+    auto *card = new CardFrame(rowSpacing - connectorPull, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);
@@ -70,7 +75,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     open->setToolTip(QStringLiteral("Open this local folder in the file manager"));
     auto *localTexts = new QVBoxLayout;
     localTexts->setSpacing(5);
-    localTexts->addWidget(captionLabel(QStringLiteral("LOCAL FOLDER"), 9, kit::Weight::semibold, 1));
+    localTexts->addWidget(kit::plainLabel(QStringLiteral("LOCAL FOLDER"), kit::TextStyle::fieldCaption, kit::Tone::secondary));
     localTexts->addWidget(m_localPath);
     auto *local = new QHBoxLayout;
     local->setSpacing(14);
@@ -80,7 +85,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
     local->addWidget(open, 0, Qt::AlignTop);
     card->stack()->addLayout(local);
 
-    // The connector, pulled 6 closer to both routes.
+    // The connector, pulled closer to both routes.
     auto *connector = new QHBoxLayout;
     connector->setContentsMargins(12, 0, 0, 0);
     connector->addWidget(new ConnectorLine, 0, Qt::AlignVCenter);
@@ -111,7 +116,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
         fact->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *firstLine = new QHBoxLayout;
     firstLine->setSpacing(12);
-    firstLine->addWidget(captionLabel(QStringLiteral("REMOTE FOLDER"), 9, kit::Weight::semibold, 1));
+    firstLine->addWidget(kit::plainLabel(QStringLiteral("REMOTE FOLDER"), kit::TextStyle::fieldCaption, kit::Tone::secondary));
     firstLine->addStretch(1);
     firstLine->addLayout(facts);
 
@@ -145,10 +150,7 @@ RoutesCard::RoutesCard(AppModel &model, Notifications &notifications, QWidget *p
 
 QString RoutesCard::syncContentsHelp(const Profile &profile)
 {
-    const std::optional<DownloadSelection> &selection = profile.effectiveSyncSelection();
-    if (!selection)
-        return QStringLiteral("All files in the local folder");
-    return selection->summary();
+    return profile.syncContentsSummary();
 }
 
 void RoutesCard::setProfile(const Profile &profile)
@@ -157,8 +159,7 @@ void RoutesCard::setProfile(const Profile &profile)
     m_localFolder = profile.localFolder;
     m_localPath->setText(profile.localFolder);
     m_protocol->setText(rawValue(profile.transport));
-    m_protocolSymbol->setSymbol(profile.transport == TransferProtocol::ftp ? kit::Symbol::lockOpen
-                                                                           : kit::Symbol::lockShield);
+    m_protocolSymbol->setSymbol(kit::protocolSymbol(profile.transport));
     m_port->setText(QStringLiteral("Port ") + QString::number(profile.port));
     m_remotePath->setText(profile.remoteFolder);
     m_editContents->setToolTip(syncContentsHelp(profile));

@@ -6,13 +6,12 @@
 #include "engine/AppModel.h"
 #include "engine/BackgroundKeyring.h"
 #include "kit/Icons.h"
-#include "kit/TextStyle.h"
+#include "kit/WarningBox.h"
 #include "model/Errors.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -22,8 +21,6 @@
 namespace corvane {
 
 namespace {
-
-const QString windowTitle = QStringLiteral("Corvane");
 
 // Takes a presentation off the screen for good.
 template <class Dialog>
@@ -35,22 +32,6 @@ void dispose(QPointer<Dialog> &dialog, QObject *presenter)
     dialog->hide();
     dialog->deleteLater();
     dialog = nullptr;
-}
-
-// A confirmation's question in bold above its message, the message wide
-// enough to read as two lines rather than a column, and plain text like the
-// question (QMessageBox::setTextFormat leaves the message's format alone).
-void arrangeConfirmationText(QMessageBox *box)
-{
-    if (auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-    }
-    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        message->setTextFormat(Qt::PlainText);
-        message->setMinimumWidth(380);
-    }
 }
 
 // The model's step of a removal; its failure becomes the alert.
@@ -99,6 +80,7 @@ QDialog *SheetPresenter::editor() const { return m_editor; }
 RemoteChangesView *SheetPresenter::reviewSheet() const { return m_review; }
 QMessageBox *SheetPresenter::alertBox() const { return m_alert; }
 QMessageBox *SheetPresenter::removeConfirmation() const { return m_confirmation; }
+bool SheetPresenter::removing() const { return m_confirmation != nullptr; }
 
 bool SheetPresenter::windowVisible() const
 {
@@ -174,11 +156,7 @@ void SheetPresenter::updateAlert()
         if (!windowVisible())
             return;
         QWidget *parent = QApplication::activeModalWidget();
-        auto *box = new QMessageBox(parent ? parent : &m_window);
-        box->setObjectName(QStringLiteral("alertBox"));
-        box->setWindowTitle(windowTitle);
-        kit::setSymbol(box, kit::Symbol::exclamationmarkTriangle, kit::colors::orange);
-        box->setTextFormat(Qt::PlainText);
+        QMessageBox *box = kit::warningBox(QStringLiteral("alertBox"), parent ? parent : &m_window);
         QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         ok->setObjectName(QStringLiteral("alertOk"));
         box->setDefaultButton(ok);
@@ -197,9 +175,26 @@ void SheetPresenter::updateAlert()
 void SheetPresenter::openEditor(const std::optional<Profile> &editing, editor::EditorOpening opening)
 {
     // By value: the maker may run later, once the saved profiles are loaded.
+    // It runs only when its editor is made, so what it records is what shows.
     presentEditor([this, editing, opening](QWidget *window) -> QDialog * {
+        m_editing = editing;
+        m_opening = opening;
         return new ProfileEditor(m_model, editing.value_or(Profile()), editing, opening, window);
     });
+}
+
+void SheetPresenter::newProfile()
+{
+    openEditor(std::nullopt, editor::EditorOpening::form);
+}
+
+void SheetPresenter::editContents(QUuid id)
+{
+    // A null identifier is no identifier.
+    if (id.isNull())
+        return;
+    if (const std::optional<Profile> profile = m_model.profile(id))
+        openEditor(profile, editor::EditorOpening::syncContentsPicker);
 }
 
 void SheetPresenter::presentEditor(const EditorMaker &make)
@@ -242,15 +237,10 @@ void SheetPresenter::confirmRemove(QUuid id)
         m_confirmation->activateWindow();
         return;
     }
-    auto *box = new QMessageBox(&m_window);
-    box->setObjectName(QStringLiteral("removeConfirmation"));
-    box->setWindowTitle(windowTitle);
-    kit::setSymbol(box, kit::Symbol::exclamationmarkTriangle, kit::colors::orange);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Remove this sync profile?"));
-    box->setInformativeText(QStringLiteral(
-        "This removes the saved connection and its keyring password. Your local and remote files are kept."));
-    arrangeConfirmationText(box);
+    QMessageBox *box = kit::warningBox(QStringLiteral("removeConfirmation"), &m_window);
+    kit::setQuestion(box, QStringLiteral("Remove this sync profile?"),
+                     QStringLiteral("This removes the saved connection and its keyring password. Your local and "
+                                    "remote files are kept."));
     QPushButton *remove = box->addButton(QStringLiteral("Remove profile"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("removeProfile"));
     kit::setSymbol(remove, kit::Symbol::trash);

@@ -21,7 +21,9 @@ class RemoteChangesView;
 
 // Every modal presentation of the main window: the editor sheet, the review
 // sheet bound to the model's presented review, the alert bound to the
-// model's alert text, and the remove confirmation.
+// model's alert text, and the remove confirmation. Every opener calls it
+// directly (the window's buttons and the application's notifications alike),
+// and it alone knows what is shown.
 //
 // The review sheet reads as nothing while the editor is shown: a review the
 // model offers meanwhile waits, and one on screen is taken away (the model
@@ -47,6 +49,12 @@ public:
     // The profile editor as the editor sheet: on editing, or on a new
     // profile when there is none, opening as asked.
     void openEditor(const std::optional<Profile> &editing, editor::EditorOpening opening);
+    // The new-profile action: the editor on a new profile, on its form.
+    void newProfile();
+    // The edit-contents action: the editor on the model's current copy of
+    // that profile with its sync-contents picker over it; nothing for a null
+    // or unknown identifier.
+    void editContents(QUuid id);
     // Shows the editor the maker builds, as a window-modal sheet that
     // closes itself. While one is shown, another request only brings it to
     // the front. Asked for before the saved profiles are loaded, it shows
@@ -54,6 +62,10 @@ public:
     // read.
     void presentEditor(const EditorMaker &make);
     bool editorShown() const { return m_editorShown; }
+    // What the editor on screen was opened on and how; after it closes,
+    // what the last one was (nothing resets them).
+    const std::optional<Profile> &editing() const { return m_editing; }
+    editor::EditorOpening opening() const { return m_opening; }
 
     // Asks whether to remove this profile; "Remove profile" removes exactly
     // it, whatever is selected by then. Its keyring item is deleted first,
@@ -61,6 +73,8 @@ public:
     // the model then forgets the profile. Either step's failure becomes the
     // alert (a keyring failure keeps the profile).
     void confirmRemove(QUuid id);
+    // The remove confirmation is shown.
+    bool removing() const;
 
     // The presentations on screen, for tests and screenshots.
     QDialog *editor() const;
@@ -94,6 +108,8 @@ private:
     AppModel &m_model;
     QPointer<QDialog> m_editor;
     bool m_editorShown = false;
+    std::optional<Profile> m_editing;
+    editor::EditorOpening m_opening = editor::EditorOpening::form;
     // The editor asked for while the model loads.
     EditorMaker m_editorAfterLoading;
     QPointer<RemoteChangesView> m_review;

@@ -2,7 +2,6 @@
 
 #include "app/AppIcon.h"
 #include "app/StatusLook.h"
-#include "app/TextFonts.h"
 #include "engine/AppModel.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Icons.h"
@@ -36,7 +35,7 @@ QWidget *header()
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(kit::plainLabel(QStringLiteral("Corvane"), kit::TextStyle::headline));
-    names->addWidget(captionLabel(QStringLiteral("LOCAL → SERVER"), 9, kit::Weight::semibold, 1.2));
+    names->addWidget(kit::plainLabel(QStringLiteral("LOCAL → SERVER"), kit::TextStyle::brandCaption, kit::Tone::secondary));
     row->addLayout(names, 1);
     return box;
 }
@@ -84,7 +83,7 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(header());
-    QLabel *section = captionLabel(QStringLiteral("SYNC PROFILES"), 10, kit::Weight::semibold, 1.4);
+    QLabel *section = kit::plainLabel(QStringLiteral("SYNC PROFILES"), kit::TextStyle::listCaption, kit::Tone::secondary);
     section->setContentsMargins(20, 0, 20, 9);
     stack->addWidget(section);
 

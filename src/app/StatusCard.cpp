@@ -4,11 +4,12 @@
 #include "app/RelativeTime.h"
 #include "app/StatusLook.h"
 #include "app/StatusSymbol.h"
-#include "app/TextFonts.h"
 #include "engine/AppModel.h"
+#include "kit/Divider.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/ProminentButton.h"
+#include "kit/WarningBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +22,13 @@ namespace corvane {
 
 namespace {
 
-// The 43-point circle behind the status symbol, filled with a colour at
-// 12 % opacity.
+constexpr int badgeSide = 43;
+constexpr float badgeOpacity = 0.12f;
+
+// The circle behind the status symbol, filled with its colour, faint.
 class Badge final : public QWidget {
 public:
-    explicit Badge(QWidget *parent) : QWidget(parent) { setFixedSize(43, 43); }
+    explicit Badge(QWidget *parent) : QWidget(parent) { setFixedSize(badgeSide, badgeSide); }
 
     void setTint(const QColor &tint)
     {
@@ -42,7 +45,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         QColor fill = m_tint;
-        fill.setAlphaF(fill.alphaF() * 0.12f);
+        fill.setAlphaF(fill.alphaF() * badgeOpacity);
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()));
     }
@@ -53,10 +56,9 @@ private:
 
 QLabel *metricValue(const QString &objectName, QWidget *parent)
 {
-    QLabel *value = kit::plainLabel(QString(), kit::TextStyle::title, kit::Tone::primary, kit::LabelOption::none,
+    QLabel *value = kit::plainLabel(QString(), kit::TextStyle::figure, kit::Tone::primary, kit::LabelOption::none,
                                     parent);
     value->setObjectName(objectName);
-    value->setFont(trackedFont(24, kit::Weight::medium));
     return value;
 }
 
@@ -67,7 +69,8 @@ QWidget *metricCell(const QString &caption, QLabel *value, QWidget *parent)
     auto *stack = new QVBoxLayout(cell);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    stack->addWidget(captionLabel(caption, 9, kit::Weight::semibold, 1, kit::Tone::secondary, cell));
+    stack->addWidget(
+        kit::plainLabel(caption, kit::TextStyle::fieldCaption, kit::Tone::secondary, kit::LabelOption::none, cell));
     stack->addWidget(value);
     return cell;
 }
@@ -127,7 +130,7 @@ StatusCard::StatusCard(AppModel &model, QWidget *parent)
     retryLayout->addStretch(1);
     m_card->stack()->addWidget(m_retryRow);
 
-    m_card->stack()->addWidget(divider());
+    m_card->stack()->addWidget(kit::rule());
 
     auto *metrics = new QHBoxLayout;
     metrics->addWidget(metricCell(QStringLiteral("UPLOADED THIS SESSION"), m_uploaded, this));
@@ -172,14 +175,14 @@ void StatusCard::showLastUpload()
 {
     if (!m_lastUploadDate) {
         m_clock.stop();
-        m_lastUpload->setFont(trackedFont(21, kit::Weight::medium));
+        m_lastUpload->setFont(kit::font(kit::TextStyle::noLastUpload));
         m_lastUpload->setText(QStringLiteral("—"));
         return;
     }
     // The relative time counts on while it is seen.
     if (!m_clock.isActive() && isVisible())
         m_clock.start();
-    m_lastUpload->setFont(trackedFont(17, kit::Weight::medium));
+    m_lastUpload->setFont(kit::font(kit::TextStyle::lastUpload));
     m_lastUpload->setText(relativeTime(*m_lastUploadDate, QDateTime::currentDateTimeUtc()));
 }
 
@@ -199,13 +202,9 @@ void StatusCard::confirmSkipCheck()
 {
     if (m_confirmation || m_id.isNull())
         return;
-    auto *box = new QMessageBox(window());
-    box->setObjectName(QStringLiteral("skipCheckConfirmation"));
+    QMessageBox *box = kit::warningBox(QStringLiteral("skipCheckConfirmation"), window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(QStringLiteral("Corvane"));
-    kit::setSymbol(box, kit::Symbol::exclamationmarkTriangle, kit::colors::orange);
-    box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Start without comparing server files?"));
     box->setInformativeText(QStringLiteral("Queued local edits may overwrite newer server files. Use this only if "
                                            "you want to proceed without a successful comparison."));

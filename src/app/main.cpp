@@ -114,7 +114,8 @@ int main(int argc, char **argv)
     }
 
     corvane::TerminationSignals termination;
-    corvane::Application application(command.demo);
+    corvane::Application application(command.demo ? corvane::Application::Profiles::demo
+                                                   : corvane::Application::Profiles::saved);
     application.quitOn(termination);
     if (instance)
         application.raiseOnRequestsFrom(*instance);

@@ -6,17 +6,31 @@
 
 namespace corvane::kit {
 
-namespace {
-constexpr int stepsPerTurn = 12;
+void paintBusyRing(QPainter &painter, const QRectF &box, int step, const QColor &ink, qreal penWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal outer = std::min(box.width(), box.height()) / 2 - 0.5;
+    const qreal inner = outer * 0.45;
+    for (int i = 0; i < busySteps; ++i) {
+        const int age = (step - i + busySteps) % busySteps;
+        painter.setPen(QPen(withAlpha(ink, 0.85 - age * 0.06), penWidth, Qt::SolidLine, Qt::RoundCap));
+        painter.save();
+        painter.translate(box.center());
+        painter.rotate(i * 360.0 / busySteps);
+        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer + 1));
+        painter.restore();
+    }
+    painter.restore();
 }
 
 BusyIndicator::BusyIndicator(int pixelSize, QWidget *parent) : QWidget(parent), m_pixelSize(pixelSize)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
-    m_timer.setInterval(80);
+    m_timer.setInterval(busyStepTime);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % stepsPerTurn;
+        m_step = (m_step + 1) % busySteps;
         update();
     });
 }
@@ -41,23 +55,8 @@ void BusyIndicator::hideEvent(QHideEvent *event)
 void BusyIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = std::min(width(), height());
-    const QPointF centre = QRectF(rect()).center();
-    const qreal outer = side / 2 - 0.5;
-    const qreal inner = outer * 0.45;
-    const QColor ink = palette().color(QPalette::WindowText);
-    for (int i = 0; i < stepsPerTurn; ++i) {
-        // The spoke at the current step is darkest; the ones behind it fade.
-        const int age = (m_step - i + stepsPerTurn) % stepsPerTurn;
-        painter.setPen(QPen(withAlpha(ink, 0.85 - age * 0.06), std::max(1.5, side / 9), Qt::SolidLine,
-                            Qt::RoundCap));
-        painter.save();
-        painter.translate(centre);
-        painter.rotate(i * 360.0 / stepsPerTurn);
-        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer + 1));
-        painter.restore();
-    }
+    paintBusyRing(painter, QRectF(rect()), m_step, palette().color(QPalette::WindowText), std::max(1.5, side / 9));
 }
 
 } // namespace corvane::kit

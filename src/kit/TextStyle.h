@@ -10,19 +10,38 @@ class QWidget;
 
 namespace corvane::kit {
 
-// The text styles of the windows. Sizes are logical pixels.
+// The text styles of the windows: the system's styles from the large title
+// down to the captions, then the windows' own display texts and small
+// capital captions. Each one's size, weight and tracking stand in one table
+// (TextStyle.cpp).
 enum class TextStyle {
-    largeTitle, // 26
-    title,      // 22
-    title2,     // 17
-    title3,     // 15
-    headline,   // 13, semibold
-    body,       // 13
-    callout,    // 12
-    subheadline, // 11
-    footnote,   // 10
-    caption,    // 10
-    caption2,   // 10
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2,
+    // The display texts: the detail header's profile name, the empty
+    // state's title, a status card figure and its last upload ("—", or a
+    // relative time).
+    profileName,
+    emptyTitle,
+    figure,
+    noLastUpload,
+    lastUpload,
+    // The small capital captions: over a route or a figure, beside the
+    // activity's heading, under the sidebar's name, over its list, and over
+    // the detail header.
+    fieldCaption,
+    sessionCaption,
+    brandCaption,
+    listCaption,
+    pageCaption,
 };
 
 // How strongly text stands out: the palette's text colour, or the same at
@@ -42,8 +61,8 @@ inline const QColor blue{0x00, 0x7A, 0xFF};
 
 int pixelSize(TextStyle style);
 
-// The application font at the style's size; headline is semibold unless a
-// weight is given.
+// The application font at the style's size, weight (unless one is given)
+// and letter spacing.
 QFont font(TextStyle style, std::optional<Weight> weight = std::nullopt);
 
 // The palette's window-text colour at the tone's opacity.

@@ -153,6 +153,12 @@ const std::optional<DownloadSelection> &Profile::effectiveSyncSelection() const
     return syncSelection ? syncSelection : initialDownloadSelection;
 }
 
+QString Profile::syncContentsSummary() const
+{
+    const std::optional<DownloadSelection> &selection = effectiveSyncSelection();
+    return selection ? selection->summary() : QStringLiteral("All files in the local folder");
+}
+
 bool Profile::includesInSync(const RelativePath &path) const
 {
     const std::optional<DownloadSelection> &selection = effectiveSyncSelection();

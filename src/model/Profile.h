@@ -42,6 +42,9 @@ struct Profile {
 
     bool excludes(const RelativePath &path) const;
     const std::optional<DownloadSelection> &effectiveSyncSelection() const;
+    // What the profile syncs, in words: the summary of its effective
+    // selection, or "All files in the local folder" without one.
+    QString syncContentsSummary() const;
     bool includesInSync(const RelativePath &path) const;
     bool visitsForSync(const RelativePath &folder) const;
 

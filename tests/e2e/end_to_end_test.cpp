@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         // The keyring item goes first, on a background task.
         QTRY_VERIFY(m_app->model().profiles().isEmpty());
-        QVERIFY(!window().removing());
+        QVERIFY(!m_app->presenter().removing());
         QVERIFY(!inKeyring(m_id));
         QVERIFY(!m_app->model().alert());
         QTRY_VERIFY(child<QWidget>(&window(), "emptyState")->isVisible());

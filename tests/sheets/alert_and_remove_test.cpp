@@ -120,7 +120,7 @@ private Q_SLOTS:
 
         // Cancel removes nothing.
         QTest::mouseClick(removeButton, Qt::LeftButton);
-        QVERIFY(window.removing());
+        QVERIFY(presenter.removing());
         QPointer<QMessageBox> box = presenter.removeConfirmation();
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Escape);
         QTRY_VERIFY(!box);
         QCOMPARE(closings.count(), 1);
-        QVERIFY(!window.removing());
+        QVERIFY(!presenter.removing());
         QCOMPARE(model.profiles().size(), 2);
 
         // The selection moves while the dialog is open: the profile it was
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(model.selection(), kept.id);
         QVERIFY(!model.alert());
         QTRY_VERIFY(!box);
-        QVERIFY(!window.removing());
+        QVERIFY(!presenter.removing());
         PasswordStore::remove(kept.id);
     }
 

@@ -48,7 +48,7 @@ class EditorSheetTest : public QObject {
             if (!shown)
                 return false;
             QTest::mouseClick(child<QAbstractButton>(shown, "editorCancel"), Qt::LeftButton);
-            return QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }) && !app.window().showingEditor();
+            return QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }) && !app.sheets().editorShown();
         }
     };
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QTRY_VERIFY(file->isVisible());
         QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(newProfile).center());
         QTRY_VERIFY(run.editor());
-        QVERIFY(window.showingEditor());
+        QVERIFY(run.app.sheets().editorShown());
         QVERIFY(!run.session().original());
         QVERIFY(run.session().draft().id != run.profile.id);
         QCOMPARE(run.editor()->windowModality(), Qt::WindowModal);
@@ -111,7 +111,7 @@ private Q_SLOTS:
         Q_EMIT run.app.notifications().editCorvaneContents(QUuid::createUuid());
         QTest::qWait(100);
         QVERIFY(!run.app.window().findChild<ProfileEditor *>());
-        QVERIFY(!run.app.window().showingEditor());
+        QVERIFY(!run.app.sheets().editorShown());
     }
 };
 

@@ -32,7 +32,7 @@ private Q_SLOTS:
         QVERIFY(scene.selectInSidebar(profile.id));
 
         QTest::mouseClick(child<QAbstractButton>(&window, "removeProfileActionButton"), Qt::LeftButton);
-        QVERIFY(window.removing());
+        QVERIFY(scene.app().sheets().removing());
         QPointer<QMessageBox> box = scene.app().sheets().removeConfirmation();
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QVERIFY2(model.alert()->startsWith(QStringLiteral("Keyring: ")), qPrintable(*model.alert()));
         QTRY_VERIFY(!box);
         QVERIFY(!scene.app().sheets().removeConfirmation());
-        QVERIFY(!window.removing());
+        QVERIFY(!scene.app().sheets().removing());
         QMessageBox *alert = scene.app().sheets().alertBox();
         QVERIFY(alert);
         QTRY_VERIFY(alert->isVisible());

@@ -442,7 +442,7 @@ private Q_SLOTS:
         qputenv("HOME", QFile::encodeName(plain.fileName() + QStringLiteral("/home")));
         const auto restore = qScopeGuard([&] { qputenv("HOME", homeVariable); });
         {
-            Application application(false);
+            Application application(Application::Profiles::saved);
             application.show();
             QVERIFY(application.model().profiles().isEmpty());
             const auto alertShown = [&] {

@@ -30,6 +30,8 @@
 #include <QListWidget>
 #include <QImage>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -363,6 +365,10 @@ private Q_SLOTS:
                                      {RemoteChange{QStringLiteral("index.html"), Fingerprint{1, 2, 3}, 100, false}},
                                      password);
         AppModelTesting::setCheckFailure(*model, profile.id, QStringLiteral("Could not connect."));
+        // The review stays pending, its sheet taken away from the window.
+        model->setPresentedReview(std::nullopt);
+        shown.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
 
         const QList<QWidget *> chain = tabChain(shown.window.sidebar()->list());
         QStringList missing;
@@ -494,31 +500,34 @@ private Q_SLOTS:
         }
     }
 
+    // Every opener reaches the window's sheet presenter, which tells what the
+    // editor shows and keeps it after the editor closes.
     void everyOpenerOfTheEditorSetsTheViewStateAndAsks()
     {
         ShellFolder folder;
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
         Window shown(folder, {profile});
-        QSignalSpy editor(&shown.window, &MainWindow::editorRequested);
-        const auto last = [&] { return editor.takeLast(); };
+        SheetPresenter &sheets = shown.window.sheets();
+        const auto shows = [&](const std::optional<Profile> &editing, editor::EditorOpening opening) {
+            return QTest::qWaitFor([&] { return sheets.editor() && sheets.editor()->isVisible(); })
+                && sheets.editorShown() && sheets.editing() == editing && sheets.opening() == opening;
+        };
+        const auto close = [&] {
+            QTest::mouseClick(sheets.editor()->findChild<QAbstractButton *>(QStringLiteral("editorCancel")),
+                              Qt::LeftButton);
+            return QTest::qWaitFor([&] { return !sheets.editor(); }) && !sheets.editorShown();
+        };
 
         QTest::mouseClick(shown.button(QStringLiteral("editProfileActionButton")), Qt::LeftButton);
-        QCOMPARE(editor.size(), 1);
-        QList<QVariant> arguments = last();
-        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::optional<Profile>(profile));
-        QCOMPARE(arguments.at(1).toBool(), false);
-        QVERIFY(shown.window.showingEditor());
-        QCOMPARE(shown.window.editing(), std::optional<Profile>(profile));
+        QVERIFY(shows(profile, editor::EditorOpening::form));
 
-        // The editor says it closed; "New profile" then opens a new one.
-        shown.window.setEditorShown(false);
-        QVERIFY(!shown.window.showingEditor());
+        // The editor closed; what it was opened on stays until the next
+        // opener, and "New profile" then opens a new one.
+        QVERIFY(close());
+        QCOMPARE(sheets.editing(), std::optional<Profile>(profile));
         QTest::mouseClick(shown.button(QStringLiteral("newProfileButton")), Qt::LeftButton);
-        arguments = last();
-        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::nullopt);
-        QCOMPARE(arguments.at(1).toBool(), false);
-        QCOMPARE(shown.window.editing(), std::nullopt);
-        QVERIFY(shown.window.showingEditor());
+        QVERIFY(shows(std::nullopt, editor::EditorOpening::form));
+        QVERIFY(close());
 
         // "Edit sync contents…" in the pane posts one notification with the
         // profile's identifier, which opens the editor with the picker.
@@ -526,46 +535,46 @@ private Q_SLOTS:
         QTest::mouseClick(shown.button(QStringLiteral("editSyncContentsButton")), Qt::LeftButton);
         QCOMPARE(contents.size(), 1);
         QCOMPARE(contents.at(0).at(0).toUuid(), profile.id);
-        arguments = last();
-        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::optional<Profile>(profile));
-        QCOMPARE(arguments.at(1).toBool(), true);
-        QVERIFY(shown.window.editSyncContents());
+        QVERIFY(shows(profile, editor::EditorOpening::syncContentsPicker));
+        QVERIFY(close());
 
         // Unknown and null identifiers open nothing and change nothing.
         Q_EMIT shown.notifications.editCorvaneContents(QUuid::createUuid());
         Q_EMIT shown.notifications.editCorvaneContents(QUuid());
-        QCOMPARE(editor.size(), 0);
-        QVERIFY(shown.window.editSyncContents());
+        QVERIFY(!sheets.editor());
+        QVERIFY(!sheets.editorShown());
+        QCOMPARE(sheets.editing(), std::optional<Profile>(profile));
+        QCOMPARE(sheets.opening(), editor::EditorOpening::syncContentsPicker);
 
         // The notification of the menu command, and the command itself.
         Q_EMIT shown.notifications.newCorvaneProfile();
-        arguments = last();
-        QCOMPARE(arguments.at(0).value<std::optional<Profile>>(), std::nullopt);
-        QCOMPARE(arguments.at(1).toBool(), false);
-        QVERIFY(!shown.window.editSyncContents());
+        QVERIFY(shows(std::nullopt, editor::EditorOpening::form));
+        QVERIFY(close());
         shown.window.hide();
         QSignalSpy posted(&shown.notifications, &Notifications::newCorvaneProfile);
         shown.window.newSyncProfileAction()->trigger();
         QVERIFY(shown.window.isVisible());
         QCOMPARE(posted.size(), 1);
-        QCOMPARE(editor.size(), 1);
-        editor.clear();
+        QVERIFY(shows(std::nullopt, editor::EditorOpening::form));
+        QVERIFY(close());
 
         // Ctrl+N is bound once, so it fires exactly once.
         QVERIFY(QTest::qWaitForWindowActive(&shown.window));
         QTest::keyClick(&shown.window, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(editor.size(), 1);
         QCOMPARE(posted.size(), 2);
+        QVERIFY(shows(std::nullopt, editor::EditorOpening::form));
+        QVERIFY(close());
     }
 
     void theEmptyStateOpensANewProfile()
     {
         ShellFolder folder;
         Window shown(folder, {});
-        QSignalSpy editor(&shown.window, &MainWindow::editorRequested);
+        SheetPresenter &sheets = shown.window.sheets();
         QTest::mouseClick(shown.button(QStringLiteral("createFirstProfileButton")), Qt::LeftButton);
-        QCOMPARE(editor.size(), 1);
-        QCOMPARE(editor.at(0).at(0).value<std::optional<Profile>>(), std::nullopt);
+        QVERIFY(sheets.editorShown());
+        QCOMPARE(sheets.editing(), std::nullopt);
+        QCOMPARE(sheets.opening(), editor::EditorOpening::form);
     }
 
     void removeAsksWithTheSelectedProfile()
@@ -575,14 +584,28 @@ private Q_SLOTS:
         const Profile second = loopbackProfile(folder.localFolder(QStringLiteral("b")), closedPort(), QStringLiteral("B"));
         Window shown(folder, {first, second});
         AppModel *const model = &shown.model();
+        SheetPresenter &sheets = shown.window.sheets();
         model->setSelection(second.id);
-        QSignalSpy remove(&shown.window, &MainWindow::removeRequested);
         QTest::mouseClick(shown.button(QStringLiteral("removeProfileActionButton")), Qt::LeftButton);
-        QCOMPARE(remove.size(), 1);
-        QCOMPARE(remove.at(0).at(0).toUuid(), second.id);
-        QVERIFY(shown.window.removing());
-        // Nothing is removed by the window itself.
+        QVERIFY(sheets.removing());
+        QPointer<QMessageBox> box = sheets.removeConfirmation();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        // Nothing is removed by asking.
         QCOMPARE(model->profiles().size(), 2);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTRY_VERIFY(!box);
+        QVERIFY(!sheets.removing());
+        QCOMPARE(model->profiles().size(), 2);
+        // Confirmed, the selected profile goes.
+        QTest::mouseClick(shown.button(QStringLiteral("removeProfileActionButton")), Qt::LeftButton);
+        box = sheets.removeConfirmation();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QTest::mouseClick(box->findChild<QAbstractButton *>(QStringLiteral("removeProfile")), Qt::LeftButton);
+        QTRY_COMPARE(model->profiles(), QList<Profile>{first});
+        QVERIFY(!sheets.removing());
+        model->shutdown();
     }
 
     void sizesAndMenu()

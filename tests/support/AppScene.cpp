@@ -51,7 +51,7 @@ AppScene::AppScene(const ProfileFolder &folder, const QList<Profile> &profiles, 
         m_window = std::make_unique<Window>(folder.store(), test::sessionPasswords(profiles), parts == Parts::windowAndTray);
 }
 
-AppScene::AppScene(AsLaunched) : m_app(std::make_unique<Application>(false)) {}
+AppScene::AppScene(AsLaunched) : m_app(std::make_unique<Application>(Application::Profiles::saved)) {}
 
 AppScene::~AppScene()
 {

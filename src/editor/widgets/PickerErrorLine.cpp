@@ -1,5 +1,6 @@
 #include "editor/widgets/PickerErrorLine.h"
 
+#include "kit/PlainButton.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
@@ -48,10 +49,8 @@ PickerErrorLine::PickerErrorLine(const QString &path, const QString &message, in
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_text, 1, Qt::AlignTop);
 
-    m_retry = new QPushButton(QStringLiteral("Retry"), this);
-    m_retry->setObjectName(QStringLiteral("pickerRetry"));
+    m_retry = kit::plainButton(QStringLiteral("Retry"), QStringLiteral("pickerRetry"), this);
     m_retry->setProperty("path", path);
-    m_retry->setAutoDefault(false);
     m_retry->setAccessibleName(QStringLiteral("Retry"));
     layout->addWidget(m_retry, 0, Qt::AlignTop);
     connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryClicked(m_path); });

@@ -2,6 +2,7 @@
 
 #include "editor/widgets/PickerErrorLine.h"
 #include "editor/widgets/PickerListModel.h"
+#include "kit/BusyIndicator.h"
 #include "kit/Icons.h"
 #include "kit/PaintedSymbol.h"
 #include "kit/TextStyle.h"
@@ -28,6 +29,10 @@ constexpr int iconSize = 16;
 constexpr int noteIndent = 32;
 constexpr int noteHeight = 32;
 constexpr int rootEmptyHeight = 56;
+// The turning ring before "Loading…", and the space after it.
+constexpr int spinnerSize = 12;
+constexpr int spinnerGap = 6;
+constexpr qreal spinnerPen = 1.6;
 
 Kind kindOf(const QModelIndex &index)
 {
@@ -65,24 +70,6 @@ void paintCheckBox(QPainter &painter, const QRectF &box, Qt::CheckState state, c
     painter.restore();
 }
 
-void paintSpinner(QPainter &painter, const QRectF &box, int step, const QColor &ink)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal outer = box.width() / 2 - 0.5;
-    const qreal inner = outer * 0.45;
-    for (int i = 0; i < 12; ++i) {
-        const int age = (step - i + 12) % 12;
-        painter.setPen(QPen(kit::withAlpha(ink, 0.85 - age * 0.06), 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.save();
-        painter.translate(box.center());
-        painter.rotate(i * 30.0);
-        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer + 1));
-        painter.restore();
-    }
-    painter.restore();
-}
-
 } // namespace
 
 PickerRowDelegate::PickerRowDelegate(QListView *view)
@@ -91,6 +78,11 @@ PickerRowDelegate::PickerRowDelegate(QListView *view)
       m_folder(kit::symbolIcon(kit::Symbol::folderFill, kit::colors::teal)),
       m_file(kit::symbolIcon(kit::Symbol::doc, kit::toneColor(view->palette(), kit::Tone::secondary)))
 {
+}
+
+void PickerRowDelegate::advanceSpinner()
+{
+    m_spinnerStep = (m_spinnerStep + 1) % kit::busySteps;
 }
 
 QRect PickerRowDelegate::disclosureRect(const QRect &rowRect, int depth)
@@ -175,9 +167,10 @@ void PickerRowDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem 
     int left = option.rect.left() + (depth + 1) * indentStep + noteIndent;
     const QRect line = option.rect.adjusted(0, 8, 0, -8);
     if (kind == Kind::loading) {
-        paintSpinner(*painter, QRectF(left, line.center().y() - 6, 12, 12), m_spinnerStep,
-                     palette.color(QPalette::WindowText));
-        left += 12 + 6;
+        kit::paintBusyRing(*painter,
+                           QRectF(left, line.center().y() - spinnerSize / 2, spinnerSize, spinnerSize),
+                           m_spinnerStep, palette.color(QPalette::WindowText), spinnerPen);
+        left += spinnerSize + spinnerGap;
     }
     painter->setFont(m_caption);
     painter->setPen(kit::toneColor(palette, kind == Kind::loading ? kit::Tone::secondary : kit::Tone::tertiary));

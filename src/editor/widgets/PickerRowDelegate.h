@@ -48,7 +48,7 @@ public:
     static bool pressCheckBox(QAbstractItemModel &model, const QModelIndex &index);
 
     // Advances the turning mark of the "Loading folder…" lines.
-    void advanceSpinner() { m_spinnerStep = (m_spinnerStep + 1) % 12; }
+    void advanceSpinner();
 
 Q_SIGNALS:
     void disclosureClicked(const QString &path);

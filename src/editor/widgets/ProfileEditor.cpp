@@ -4,8 +4,13 @@
 #include "editor/widgets/ProfileEditorWidgets.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "kit/BusyIndicator.h"
+#include "kit/DialogHeader.h"
+#include "kit/Divider.h"
+#include "kit/Metrics.h"
 #include "kit/Icons.h"
+#include "kit/PlainButton.h"
 #include "kit/PlainText.h"
+#include "kit/ProtocolSymbol.h"
 #include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
@@ -29,14 +34,6 @@ namespace {
 
 constexpr int windowWidth = 620;
 constexpr int windowHeight = 770;
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 
@@ -77,25 +74,15 @@ void ProfileEditor::buildWindow()
     column->setSpacing(0);
 
     // Header.
+    const kit::DialogHeader titles = kit::dialogHeader(
+        kit::Symbol::folderBadgeGearshape, windowTitle(), QStringLiteral("Connect a local folder to your web server."),
+        kit::DialogHeaderLook{.symbolSize = 32, .titleSpacing = 3});
+    titles.title->setObjectName(QStringLiteral("editorTitle"));
+    titles.layout->setContentsMargins(kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin);
     auto *header = new QWidget;
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(24, 24, 24, 24);
-    headerRow->setSpacing(14);
-    auto *symbol = new kit::SymbolView(kit::Symbol::folderBadgeGearshape, 32);
-    symbol->setColor(kit::colors::teal);
-    headerRow->addWidget(symbol, 0, Qt::AlignVCenter);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(3);
-    QLabel *title = kit::plainLabel(m_session->original() ? QStringLiteral("Edit sync profile") : QStringLiteral("New sync profile"),
-                                    kit::TextStyle::title2);
-    title->setFont(kit::font(kit::TextStyle::title2, kit::Weight::bold));
-    title->setObjectName(QStringLiteral("editorTitle"));
-    titles->addWidget(title);
-    titles->addWidget(kit::plainLabel(QStringLiteral("Connect a local folder to your web server."),
-                                      kit::TextStyle::body, kit::Tone::secondary));
-    headerRow->addLayout(titles, 1);
+    header->setLayout(titles.layout);
     column->addWidget(header);
-    column->addWidget(divider());
+    column->addWidget(kit::sectionDivider());
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("editorForm"));
@@ -115,22 +102,22 @@ void ProfileEditor::buildWindow()
     ui.status = Widgets::markedLine(ui.statusIcon, ui.statusText, QMargins(24, 10, 24, 10), 8);
     ui.status->setObjectName(QStringLiteral("editorStatus"));
     column->addWidget(ui.status);
-    column->addWidget(divider());
+    column->addWidget(kit::sectionDivider());
 
     // Button bar.
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(20, 20, 20, 20);
     bar->setSpacing(8);
-    ui.test = Widgets::button(QStringLiteral("Test connection"), "editorTest");
+    ui.test = kit::plainButton(QStringLiteral("Test connection"), QStringLiteral("editorTest"));
     kit::setSymbol(ui.test, kit::Symbol::network);
     bar->addWidget(ui.test);
     ui.testBusy = new kit::BusyIndicator(14);
     ui.testBusy->setObjectName(QStringLiteral("editorTestBusy"));
     bar->addWidget(ui.testBusy);
     bar->addStretch(1);
-    ui.cancel = Widgets::button(QStringLiteral("Cancel"), "editorCancel");
+    ui.cancel = kit::plainButton(QStringLiteral("Cancel"), QStringLiteral("editorCancel"));
     bar->addWidget(ui.cancel);
-    ui.save = Widgets::button(QString(), "editorSave");
+    ui.save = kit::plainButton(QString(), QStringLiteral("editorSave"));
     ui.save->setDefault(true);
     bar->addWidget(ui.save);
     column->addLayout(bar);
@@ -216,15 +203,14 @@ void ProfileEditor::refresh()
     const editor::EditorSession &session = *m_session;
     const Profile &draft = session.draft();
     const bool plain = draft.transport == TransferProtocol::ftp;
-    ui.transportIcon->setSymbol(plain ? kit::Symbol::lockOpen : kit::Symbol::lockShield);
+    ui.transportIcon->setSymbol(kit::protocolSymbol(draft.transport));
     ui.transportIcon->setColor(plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
     ui.transportCaption->setText(plain ? QStringLiteral("FTP sends your password and files without encryption.")
                                        : QStringLiteral("TLS encrypts transfers and verifies the server certificate."));
     kit::setTextColor(ui.transportCaption,
                       plain ? kit::colors::orange : kit::toneColor(palette(), kit::Tone::secondary));
 
-    const auto &effective = draft.effectiveSyncSelection();
-    ui.syncSummary->setText(effective ? effective->summary() : QStringLiteral("All files in the local folder"));
+    ui.syncSummary->setText(draft.syncContentsSummary());
 
     {
         const QSignalBlocker a(ui.startOnSave);

@@ -6,6 +6,7 @@
 #include "editor/EditorSession.h"
 #include "editor/widgets/ProfileEditorWidgets.h"
 #include "kit/Icons.h"
+#include "kit/PlainButton.h"
 #include "kit/PlainText.h"
 #include "kit/RoundedPanel.h"
 #include "kit/SymbolView.h"
@@ -30,14 +31,6 @@
 #include <QVBoxLayout>
 
 namespace corvane {
-
-QPushButton *ProfileEditor::Widgets::button(const QString &text, const char *objectName)
-{
-    auto *push = new QPushButton(text);
-    push->setObjectName(QString::fromLatin1(objectName));
-    push->setAutoDefault(false);
-    return push;
-}
 
 QLineEdit *ProfileEditor::Widgets::line(editor::FieldKind kind) const
 {
@@ -164,7 +157,7 @@ QWidget *ProfileEditor::buildForm()
     QFormLayout *contents = section(form, QStringLiteral("Sync contents"));
     ui.syncSummary = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary);
     ui.syncSummary->setObjectName(QStringLiteral("editorSyncSummary"));
-    ui.editSyncContents = Widgets::button(QStringLiteral("Edit sync contents…"), "editorEditSyncContents");
+    ui.editSyncContents = kit::plainButton(QStringLiteral("Edit sync contents…"), QStringLiteral("editorEditSyncContents"));
     kit::setSymbol(ui.editSyncContents, kit::Symbol::checklist);
     contents->addRow(summaryRow(ui.syncSummary, ui.editSyncContents));
     contents->addRow(note(QStringLiteral("This list controls uploads, downloads and server checks. Adding items "
@@ -181,7 +174,7 @@ QWidget *ProfileEditor::buildForm()
     whenSaved->addRow(ui.downloadFirst);
     ui.downloadSummary = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary);
     ui.downloadSummary->setObjectName(QStringLiteral("editorDownloadSummary"));
-    ui.chooseDownload = Widgets::button(QStringLiteral("Choose files and folders…"), "editorChooseDownload");
+    ui.chooseDownload = kit::plainButton(QStringLiteral("Choose files and folders…"), QStringLiteral("editorChooseDownload"));
     ui.downloadRow = summaryRow(ui.downloadSummary, ui.chooseDownload);
     whenSaved->addRow(ui.downloadRow);
     ui.downloadNote = note(QStringLiteral("Downloads selected items that are missing locally or newer on the server. "
@@ -275,7 +268,7 @@ void ProfileEditor::addLines(QFormLayout *layout, editor::FormSection section)
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->addWidget(edit, 1);
-            ui.chooseFolder = Widgets::button(QStringLiteral("Choose…"), "editorChooseFolder");
+            ui.chooseFolder = kit::plainButton(QStringLiteral("Choose…"), QStringLiteral("editorChooseFolder"));
             line->addWidget(ui.chooseFolder);
             connect(ui.chooseFolder, &QPushButton::clicked, this, &ProfileEditor::chooseFolder);
             break;

@@ -12,8 +12,6 @@ namespace corvane {
 
 // The profile editor's widgets, shared by its source files.
 struct ProfileEditor::Widgets {
-    // A push button of the editor, never the default by accident.
-    static QPushButton *button(const QString &text, const char *objectName);
     // A line of a mark and a text beside it, both at the top: the
     // protocol's caption and the status line.
     static QWidget *markedLine(kit::SymbolView *mark, QLabel *text, const QMargins &margins, int spacing);

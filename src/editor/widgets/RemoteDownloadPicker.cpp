@@ -5,11 +5,14 @@
 #include "editor/widgets/PickerListModel.h"
 #include "editor/widgets/PickerRowDelegate.h"
 #include "kit/BusyIndicator.h"
+#include "kit/DialogHeader.h"
+#include "kit/Divider.h"
+#include "kit/Metrics.h"
 #include "kit/Icons.h"
+#include "kit/PlainButton.h"
 #include "kit/PlainText.h"
 #include "kit/RoundedPanel.h"
 #include "kit/ScreenFit.h"
-#include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
 #include <QFrame>
@@ -31,6 +34,12 @@ constexpr int windowHeight = 660;
 
 const QString rootPath;
 
+QString titleOf(editor::PickerMode mode)
+{
+    return mode == editor::PickerMode::syncContents ? QStringLiteral("Choose what to synchronise")
+                                                    : QStringLiteral("Choose the initial download");
+}
+
 } // namespace
 
 RemoteDownloadPicker::RemoteDownloadPicker(Profile profile, QString password,
@@ -41,10 +50,9 @@ RemoteDownloadPicker::RemoteDownloadPicker(Profile profile, QString password,
 {
     setObjectName(QStringLiteral("remoteDownloadPicker"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(syncMode() ? QStringLiteral("Choose what to synchronise")
-                              : QStringLiteral("Choose the initial download"));
+    setWindowTitle(titleOf(m_mode));
     buildWindow();
-    m_spinner.setInterval(80);
+    m_spinner.setInterval(kit::busyStepTime);
     connect(&m_spinner, &QTimer::timeout, this, [this] {
         m_delegate->advanceSpinner();
         m_view->viewport()->update();
@@ -68,29 +76,18 @@ const DownloadSelection &RemoteDownloadPicker::selection() const
 void RemoteDownloadPicker::buildWindow()
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin, kit::metrics::dialogMargin);
+    column->setSpacing(kit::metrics::sectionSpacing);
 
     // Header.
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto *symbol = new kit::SymbolView(kit::Symbol::checklist, 30, this);
-    symbol->setColor(kit::colors::teal);
-    header->addWidget(symbol, 0, Qt::AlignVCenter);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    QLabel *title = kit::plainLabel(syncMode() ? QStringLiteral("Choose what to synchronise")
-                                               : QStringLiteral("Choose the initial download"),
-                                    kit::TextStyle::title2);
-    title->setFont(kit::font(kit::TextStyle::title2, kit::Weight::bold));
-    title->setObjectName(QStringLiteral("pickerTitle"));
-    titles->addWidget(title);
-    QLabel *subtitle = kit::plainLabel(m_profile.host + QStringLiteral(" · ") + m_profile.remoteFolder,
-                                       kit::TextStyle::callout, kit::Tone::secondary, kit::LabelOption::selectable);
-    subtitle->setObjectName(QStringLiteral("pickerSubtitle"));
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
+    const kit::DialogHeader header = kit::dialogHeader(
+        kit::Symbol::checklist, titleOf(m_mode), m_profile.host + QStringLiteral(" · ") + m_profile.remoteFolder,
+        kit::DialogHeaderLook{.spacing = 12,
+                              .subtitleStyle = kit::TextStyle::callout,
+                              .subtitleOptions = kit::LabelOption::selectable});
+    header.title->setObjectName(QStringLiteral("pickerTitle"));
+    header.subtitle->setObjectName(QStringLiteral("pickerSubtitle"));
+    column->addLayout(header.layout);
 
     // Help text.
     QLabel *help = kit::plainLabel(
@@ -106,14 +103,10 @@ void RemoteDownloadPicker::buildWindow()
 
     // Toolbar.
     auto *toolbar = new QHBoxLayout;
-    auto *selectAll = new QPushButton(QStringLiteral("Select all"), this);
-    selectAll->setObjectName(QStringLiteral("pickerSelectAll"));
-    selectAll->setAutoDefault(false);
+    QPushButton *selectAll = kit::plainButton(QStringLiteral("Select all"), QStringLiteral("pickerSelectAll"), this);
     connect(selectAll, &QPushButton::clicked, this, [this] { setSelection(DownloadSelection::everything()); });
     toolbar->addWidget(selectAll);
-    auto *selectNone = new QPushButton(QStringLiteral("Select none"), this);
-    selectNone->setObjectName(QStringLiteral("pickerSelectNone"));
-    selectNone->setAutoDefault(false);
+    QPushButton *selectNone = kit::plainButton(QStringLiteral("Select none"), QStringLiteral("pickerSelectNone"), this);
     connect(selectNone, &QPushButton::clicked, this, [this] { setSelection(DownloadSelection()); });
     toolbar->addWidget(selectNone);
     toolbar->addStretch(1);
@@ -126,9 +119,7 @@ void RemoteDownloadPicker::buildWindow()
     connectingRow->addWidget(
         kit::plainLabel(QStringLiteral("Connecting…"), kit::TextStyle::caption, kit::Tone::secondary));
     toolbar->addWidget(m_connecting);
-    m_refresh = new QPushButton(QStringLiteral("Refresh"), this);
-    m_refresh->setObjectName(QStringLiteral("pickerRefresh"));
-    m_refresh->setAutoDefault(false);
+    m_refresh = kit::plainButton(QStringLiteral("Refresh"), QStringLiteral("pickerRefresh"), this);
     kit::setSymbol(m_refresh, kit::Symbol::arrowClockwise);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_browser->load(rootPath); });
     toolbar->addWidget(m_refresh);
@@ -165,10 +156,7 @@ void RemoteDownloadPicker::buildWindow()
     note->setObjectName(QStringLiteral("pickerNote"));
     column->addWidget(note);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(kit::sectionDivider(this));
 
     // Footer.
     auto *footer = new QHBoxLayout;
@@ -176,9 +164,7 @@ void RemoteDownloadPicker::buildWindow()
     m_summary->setObjectName(QStringLiteral("pickerSummary"));
     footer->addWidget(m_summary);
     footer->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("pickerCancel"));
-    cancel->setAutoDefault(false);
+    QPushButton *cancel = kit::plainButton(QStringLiteral("Cancel"), QStringLiteral("pickerCancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
     m_confirm = new QPushButton(syncMode() ? QStringLiteral("Use sync selection") : QStringLiteral("Use selection"),
