@@ -5,8 +5,8 @@
 
 #include "ScreenSupport.h"
 
-#include "app/Application.h"
-#include "app/RemoteChangesView.h"
+#include "app/process/Application.h"
+#include "app/sheets/RemoteChangesView.h"
 #include "model/StateStore.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"

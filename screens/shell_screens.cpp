@@ -3,7 +3,7 @@
 
 #include "ScreenSupport.h"
 
-#include "app/Application.h"
+#include "app/process/Application.h"
 #include "model/StateStore.h"
 
 #include <QApplication>

@@ -15,8 +15,8 @@
 #include "BenchSupport.h"
 #include "WatchedSites.h"
 
-#include "app/Application.h"
-#include "app/MainWindow.h"
+#include "app/process/Application.h"
+#include "app/window/MainWindow.h"
 #include "engine/AppModel.h"
 #include "model/SavedState.h"
 #include "model/StateStore.h"

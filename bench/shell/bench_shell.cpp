@@ -17,7 +17,7 @@
 #include "BenchSupport.h"
 #include "WatchedSites.h"
 
-#include "app/Application.h"
+#include "app/process/Application.h"
 #include "engine/AppModel.h"
 #include "engine/StatusTexts.h"
 #include "model/SavedState.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/CommandLine.h"
+#include "app/process/CommandLine.h"
 
 #include <gtest/gtest.h>
 

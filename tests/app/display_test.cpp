@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/StartupFailure.h"
+#include "app/process/StartupFailure.h"
 
 #include <gtest/gtest.h>
 

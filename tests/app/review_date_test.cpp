@@ -2,7 +2,7 @@
 // and time, the month abbreviated and the seconds kept, without the weekday
 // or the time zone, and never a separator doubled or left at an end.
 
-#include "app/ReviewDate.h"
+#include "app/sheets/ReviewDate.h"
 #include "TestSupport.h"
 
 #include <QDateTime>

@@ -4,9 +4,9 @@
 
 #include "Named.h"
 
-#include "app/RemoteChangesView.h"
-#include "app/ReviewRowModel.h"
-#include "app/ReviewRowDelegate.h"
+#include "app/sheets/RemoteChangesView.h"
+#include "app/sheets/ReviewRowModel.h"
+#include "app/sheets/ReviewRowDelegate.h"
 
 #include <QAbstractButton>
 #include <QLabel>

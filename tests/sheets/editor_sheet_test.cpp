@@ -6,7 +6,7 @@
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
 
-#include "app/Application.h"
+#include "app/process/Application.h"
 #include "editor/EditorSession.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"

@@ -6,7 +6,7 @@
 #include "SheetsTesting.h"
 #include "SymbolInks.h"
 
-#include "app/AppIcon.h"
+#include "app/desktop/AppIcon.h"
 #include "editor/widgets/ProfileEditor.h"
 #include "editor/widgets/RemoteDownloadPicker.h"
 #include "kit/TextStyle.h"

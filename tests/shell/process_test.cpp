@@ -8,12 +8,12 @@
 
 #include "ShellTestSupport.h"
 
-#include "app/Application.h"
-#include "app/InstanceLock.h"
-#include "app/SheetPresenter.h"
-#include "app/SingleInstance.h"
-#include "app/StartupFailure.h"
-#include "app/TerminationSignals.h"
+#include "app/process/Application.h"
+#include "app/process/InstanceLock.h"
+#include "app/sheets/SheetPresenter.h"
+#include "app/process/SingleInstance.h"
+#include "app/process/StartupFailure.h"
+#include "app/process/TerminationSignals.h"
 #include "model/PasswordStore.h"
 #include "model/SavedState.h"
 #include "transport/UniqueFd.h"

@@ -1,7 +1,7 @@
 // The colours of a profile's standing in every window: the sidebar's dot,
 // the status card's circle and the status symbol, decided alike.
 
-#include "app/StatusLook.h"
+#include "app/detail/StatusLook.h"
 #include "engine/StatusTexts.h"
 #include "kit/TextStyle.h"
 

@@ -1,8 +1,8 @@
 // The status symbol: which mark, colour and label a status gives, when the
 // arrows turn, and the angle they have at a given time.
 
-#include "app/StatusClock.h"
-#include "app/StatusSymbol.h"
+#include "app/detail/StatusClock.h"
+#include "app/detail/StatusSymbol.h"
 #include "engine/StatusTexts.h"
 #include "kit/TextStyle.h"
 

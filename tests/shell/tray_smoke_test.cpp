@@ -5,9 +5,9 @@
 
 #include "ShellTestSupport.h"
 
-#include "app/Application.h"
-#include "app/ProfileDetail.h"
-#include "app/Quit.h"
+#include "app/process/Application.h"
+#include "app/detail/ProfileDetail.h"
+#include "app/process/Quit.h"
 
 #include <QAction>
 #include <QApplication>

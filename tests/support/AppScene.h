@@ -10,7 +10,7 @@
 #include "Named.h"
 #include "ProfileFolder.h"
 
-#include "app/Application.h"
+#include "app/process/Application.h"
 #include "engine/AppModel.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 //   corvane_render_icon OUTPUT SIZE...
 // Runs at build time without a display: it only paints into images.
 
-#include "app/AppIcon.h"
+#include "app/desktop/AppIcon.h"
 
 #include <QDir>
 #include <QImage>
