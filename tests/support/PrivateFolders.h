@@ -3,6 +3,7 @@
 // The temporary folder of a test, and the private folders that the
 // application leaves in it.
 
+#include "ChildPipe.h"
 #include "transport/PrivateFolder.h"
 
 #include <QDir>
@@ -73,11 +74,7 @@ inline QString abandonedPrivateFolder()
         ::_exit(0);
     }
     ::close(channel[1]);
-    QByteArray path;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        path.append(buffer, n);
-    ::close(channel[0]);
+    const QByteArray path = test::readToEnd(channel[0]);
     if (child > 0)
         ::waitpid(child, nullptr, 0);
     return QFile::decodeName(path);

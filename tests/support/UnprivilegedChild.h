@@ -3,6 +3,7 @@
 // Running a piece of a test as an unprivileged user, for tests that check
 // permission answers and may themselves run as root.
 
+#include "ChildPipe.h"
 #include <QByteArray>
 
 #include <functional>
@@ -50,11 +51,7 @@ inline void runAsNobody(const std::function<std::optional<QByteArray>()> &work,
         ::_exit(0);
     }
     ::close(channel[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(channel[0]);
+    const QByteArray text = test::readToEnd(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kNothing));

@@ -2,6 +2,7 @@
 // room: a real 1 MiB file system (tmpfs, in a mount namespace of a child
 // process of its own), and a limit on the size of files written.
 
+#include "ChildPipe.h"
 #include "TransportTestSupport.h"
 
 #include "model/Errors.h"
@@ -70,11 +71,7 @@ std::optional<QString> inChild(const Shortage &shortage, const QString &folder, 
         ::_exit(0);
     }
     ::close(channel[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(channel[0]);
+    const QByteArray text = test::readToEnd(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
