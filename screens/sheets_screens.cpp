@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     Profile sample = AppModel(true).profiles().first();
     sample.enabled = false;
     StateStore(store.path()).save(SavedState{{sample}, {}, std::nullopt});
-    Application app(false, StateStore(store.path()), {{sample.id, QStringLiteral("sample password")}});
+    Application app(StateStore(store.path()), {{sample.id, QStringLiteral("sample password")}});
     AppModel &model = app.model();
     MainWindow &window = app.window();
     SheetPresenter &presenter = app.sheets();

@@ -26,7 +26,7 @@ bool demoWindow(const QString &folder)
 
 bool emptyWindow(const QString &folder, const QTemporaryDir &root)
 {
-    Application application(false, StateStore(root.filePath(QStringLiteral("empty"))), {});
+    Application application(StateStore(root.filePath(QStringLiteral("empty"))), {});
     application.window().show();
     return screens::shoot(application.window(), folder, QStringLiteral("shell-empty"));
 }
@@ -51,7 +51,7 @@ bool failingWindow(const QString &folder, const QTemporaryDir &root)
     state.profiles = {profile};
     store.save(state);
 
-    Application application(false, store, {{profile.id, QStringLiteral("secret")}});
+    Application application(store, {{profile.id, QStringLiteral("secret")}});
     application.window().show();
     const bool failed = screens::waitFor([&] { return application.model().checkFailures().contains(profile.id); });
     const bool shot = screens::shoot(application.window(), folder, QStringLiteral("shell-failing"));

@@ -58,7 +58,7 @@ int runChild(const QString &storeFolder, const QStringList &ids)
     for (const QString &id : ids)
         passwords.insert(QUuid::fromString(id), qEnvironmentVariable("FTP_FIXTURE_PASSWORD"));
 
-    Application application(false, store, passwords, AppModel::Loading::onRequest);
+    Application application(store, passwords, AppModel::Loading::onRequest);
     application.show();
     AppModel &model = application.model();
     if (!bench::spinUntil(60, [&] { return model.loaded(); }) || model.alert()) {

@@ -84,7 +84,7 @@ int runChild(const QString &mode, const QString &storeFolder, int seconds)
     std::unique_ptr<Application> application;
     std::unique_ptr<AppModel> bare;
     if (window) {
-        application = std::make_unique<Application>(false, store, passwords);
+        application = std::make_unique<Application>(store, passwords);
         application->window().showAndRaise();
     } else {
         bare = std::make_unique<AppModel>(false, store, passwords);

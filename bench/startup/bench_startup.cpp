@@ -79,7 +79,7 @@ int runChild(int argc, char *argv[], const QString &dataFolder, const QStringLis
         passwords.insert(QUuid::fromString(id), qEnvironmentVariable("FTP_FIXTURE_PASSWORD"));
 
     TerminationSignals termination;
-    Application application(false, store, passwords, AppModel::Loading::onRequest);
+    Application application(store, passwords, AppModel::Loading::onRequest);
     application.quitOn(termination);
     application.raiseOnRequestsFrom(instance);
     application.show();

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QVERIFY2(first->listening(), qPrintable(first->errorString()));
         QVERIFY(QFile::encodeName(first->socketPath()).size() < 108);
         ShellFolder folder;
-        Application application(false, folder.store(), {});
+        Application application(folder.store(), {});
         application.raiseOnRequestsFrom(*first);
         QVERIFY(!application.window().isVisible());
 
@@ -640,7 +640,7 @@ private Q_SLOTS:
         const Profile profile = failingProfile(folder);
         saveProfiles(folder, {profile});
         TerminationSignals termination;
-        Application application(false, folder.store(), {{profile.id, password}});
+        Application application(folder.store(), {{profile.id, password}});
         application.quitOn(termination);
         QVERIFY(application.model().running(profile.id));
         const QuitWatch watch([&] { return application.model().running(profile.id); });

@@ -173,7 +173,7 @@ private Q_SLOTS:
     void afterLoadingWithoutProfilesTheEmptyStateShows()
     {
         ShellFolder folder;
-        Application application(false, folder.store(), {}, AppModel::Loading::onRequest);
+        Application application(folder.store(), {}, AppModel::Loading::onRequest);
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
         auto *stack = application.window().findChild<QStackedWidget *>(QStringLiteral("detailStack"));

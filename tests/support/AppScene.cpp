@@ -31,7 +31,7 @@ void saveProfiles(const ProfileFolder &folder, const QList<Profile> &profiles)
 
 AppScene::AppScene(QMap<QUuid, QString> sessionPasswords)
     : m_ownFolder(std::make_unique<ProfileFolder>()), m_folder(m_ownFolder.get()),
-      m_app(std::make_unique<Application>(false, m_folder->store(), std::move(sessionPasswords)))
+      m_app(std::make_unique<Application>(m_folder->store(), std::move(sessionPasswords)))
 {
 }
 
@@ -39,14 +39,14 @@ AppScene::AppScene(const ProfileFolder &folder, const QList<Profile> &profiles, 
     : m_folder(&folder)
 {
     saveProfiles(folder, profiles);
-    m_app = std::make_unique<Application>(false, folder.store(), test::sessionPasswords(profiles), loading);
+    m_app = std::make_unique<Application>(folder.store(), test::sessionPasswords(profiles), loading);
 }
 
 AppScene::AppScene(const ProfileFolder &folder, const QList<Profile> &profiles, Parts parts) : m_folder(&folder)
 {
     saveProfiles(folder, profiles);
     if (parts == Parts::application)
-        m_app = std::make_unique<Application>(false, folder.store(), test::sessionPasswords(profiles));
+        m_app = std::make_unique<Application>(folder.store(), test::sessionPasswords(profiles));
     else
         m_window = std::make_unique<Window>(folder.store(), test::sessionPasswords(profiles), parts == Parts::windowAndTray);
 }

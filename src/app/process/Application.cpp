@@ -22,14 +22,17 @@ bool installedIconTheme()
 
 } // namespace
 
-Application::Application(Profiles profiles)
-    : Application(profiles == Profiles::demo, std::nullopt, {}, AppModel::Loading::onRequest)
+Application::Application(Profiles profiles) : Application(profiles, std::nullopt, {}, AppModel::Loading::onRequest) {}
+
+Application::Application(StateStore store, QMap<QUuid, QString> sessionPasswords, AppModel::Loading loading)
+    : Application(Profiles::saved, std::move(store), std::move(sessionPasswords), loading)
 {
 }
 
-Application::Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
+Application::Application(Profiles profiles, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
                          AppModel::Loading loading)
-    : m_iconTheme(installedIconTheme()), m_model(demo, std::move(store), std::move(sessionPasswords), loading),
+    : m_iconTheme(installedIconTheme()),
+      m_model(profiles == Profiles::demo, std::move(store), std::move(sessionPasswords), loading),
       m_window(m_model, m_notifications), m_quitKey(*m_window.quitAction()),
       m_tray(m_model, m_window)
 {

@@ -26,9 +26,10 @@ public:
 
     // The saved profiles are read after the window's first frame.
     explicit Application(Profiles profiles);
-    // For tests: a model made by the caller's arguments, loaded at once or,
-    // with Loading::onRequest, after the window's first frame.
-    Application(bool demo, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
+    // For tests: the saved profiles of the given store, with session
+    // passwords, loaded at once or, with Loading::onRequest, after the
+    // window's first frame.
+    Application(StateStore store, QMap<QUuid, QString> sessionPasswords,
                 AppModel::Loading loading = AppModel::Loading::whenMade);
 
     Application(const Application &) = delete;
@@ -50,6 +51,8 @@ public:
     SheetPresenter &sheets() { return m_window.sheets(); }
 
 private:
+    Application(Profiles profiles, std::optional<StateStore> store, QMap<QUuid, QString> sessionPasswords,
+                AppModel::Loading loading);
     void wire();
 
     bool m_iconTheme; // set up before any window asks for an icon
