@@ -88,6 +88,9 @@ private:
     void openEditor(std::optional<Profile> editing, bool syncContents);
     void editContents(QUuid id);
     void showDetail();
+    // A status change of one profile: only the status and activity of the
+    // pane when it shows that profile already, all of it otherwise.
+    void showStatus(const QUuid &id);
 
     AppModel &m_model;
     Notifications &m_notifications;
