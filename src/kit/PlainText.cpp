@@ -1,5 +1,7 @@
 #include "kit/PlainText.h"
 
+#include "kit/WrappingLabel.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -40,7 +42,8 @@ QString plainTip(const QString &text)
 
 QLabel *plainLabel(const QString &text, TextStyle style, Tone tone, LabelOptions options, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    const bool wraps = options.testFlag(LabelOption::wraps);
+    QLabel *label = wraps ? new WrappingLabel(parent) : new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     applyTextStyle(label, style, tone);
@@ -48,7 +51,7 @@ QLabel *plainLabel(const QString &text, TextStyle style, Tone tone, LabelOptions
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setCursor(Qt::IBeamCursor);
     }
-    label->setWordWrap(options.testFlag(LabelOption::wraps));
+    label->setWordWrap(wraps);
     return label;
 }
 

@@ -2,8 +2,10 @@
 
 #include "kit/TextStyle.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace corvane::kit {
 
@@ -14,9 +16,24 @@ RoundedPanel::RoundedPanel(qreal radius, Tone outline, QWidget *parent)
 {
 }
 
-void RoundedPanel::paintEvent(QPaintEvent *)
+QRegion RoundedPanel::plainInterior() const
+{
+    // Inside the one-pixel outline and clear of the corners' curves.
+    const int corner = qCeil(m_radius) + 2;
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    return QRegion(inside.adjusted(0, corner, 0, -corner)) + QRegion(inside.adjusted(corner, 0, -corner, 0));
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // A repaint of what lies on the panel (a label changing its text)
+    // mostly falls where the panel is plain Base: only that is filled.
+    if ((event->region() - plainInterior()).isEmpty()) {
+        for (const QRect &part : event->region())
+            painter.fillRect(part, palette().color(QPalette::Base));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;

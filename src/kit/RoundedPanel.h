@@ -22,6 +22,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRegion plainInterior() const;
+
     qreal m_radius;
     std::optional<Tone> m_outline;
 };

@@ -43,6 +43,7 @@ void PathText::setText(const QString &text)
     if (text == m_text && !document()->isEmpty())
         return;
     m_text = text;
+    m_heights.clear();
     setPlainText(text);
     setAccessibleName(text);
     setFixedHeight(heightForWidth(width()));
@@ -68,8 +69,14 @@ int PathText::lineCountAt(int width) const
 
 int PathText::heightForWidth(int width) const
 {
-    const int lines = std::clamp(lineCountAt(width > 0 ? width : 400), 1, maxLines);
-    return QFontMetrics(font()).lineSpacing() * lines + 2;
+    if (width <= 0)
+        width = 400;
+    if (const std::optional<int> height = m_heights.find(width))
+        return *height;
+    const int lines = std::clamp(lineCountAt(width), 1, maxLines);
+    const int height = QFontMetrics(font()).lineSpacing() * lines + 2;
+    m_heights.store(width, height);
+    return height;
 }
 
 QSize PathText::sizeHint() const
@@ -80,6 +87,13 @@ QSize PathText::sizeHint() const
 QSize PathText::minimumSizeHint() const
 {
     return {0, heightForWidth(width())};
+}
+
+void PathText::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_heights.clear();
 }
 
 void PathText::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/HeightForWidthCache.h"
+
 #include <QTextEdit>
 
 namespace corvane {
@@ -28,11 +30,15 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
     QString m_text;
+    // The height at a width, laid out once per text and font: every layout
+    // pass of the window asks again.
+    mutable kit::HeightForWidthCache m_heights;
 };
 
 } // namespace corvane

@@ -83,4 +83,13 @@ void ProfileDetail::display(const Profile &profile)
     m_activity->setActivity(profile.id, m_model.status(profile.id).activity);
 }
 
+void ProfileDetail::displayStatus()
+{
+    const std::optional<Profile> profile = m_model.profile(m_id);
+    if (!profile)
+        return;
+    m_status->setProfile(*profile);
+    m_activity->setActivity(m_id, m_model.status(m_id).activity);
+}
+
 } // namespace corvane

@@ -28,6 +28,9 @@ public:
     ProfileDetail(AppModel &model, Notifications &notifications, QWidget *parent = nullptr);
 
     void display(const Profile &profile);
+    // Only what follows the status: the status card and the activity card
+    // of the profile displayed.
+    void displayStatus();
     const QUuid &profileId() const { return m_id; }
 
     // What the footer says closing the window does: keep Corvane in the

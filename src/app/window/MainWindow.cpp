@@ -82,14 +82,18 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
         showDetail();
     });
     // A status or a job of one profile changes its row, and the pane when
-    // it shows that profile.
-    const auto profileChanged = [this](QUuid id) {
+    // it shows that profile: a status its status and activity, a job also
+    // the header's Start/Pause.
+    connect(&model, &AppModel::statusChanged, this, [this](QUuid id) {
+        m_sidebar->refreshRow(id);
+        if (m_model.selection() == id)
+            showStatus(id);
+    });
+    connect(&model, &AppModel::runningChanged, this, [this](QUuid id) {
         m_sidebar->refreshRow(id);
         if (m_model.selection() == id)
             showDetail();
-    };
-    connect(&model, &AppModel::statusChanged, this, profileChanged);
-    connect(&model, &AppModel::runningChanged, this, profileChanged);
+    });
     connect(&model, &AppModel::selectionChanged, this, [this] {
         m_sidebar->showSelection();
         showDetail();
@@ -241,6 +245,14 @@ void MainWindow::showDetail()
     QWidget *page = profilePage();
     m_detail->display(*profile);
     m_stack->setCurrentWidget(page);
+}
+
+void MainWindow::showStatus(const QUuid &id)
+{
+    if (m_detail && m_stack->currentWidget() == m_profilePage && m_detail->profileId() == id && m_model.loaded())
+        m_detail->displayStatus();
+    else
+        showDetail();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

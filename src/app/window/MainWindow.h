@@ -72,6 +72,9 @@ private:
     EmptyState *emptyPage();
     QWidget *profilePage();
     void showDetail();
+    // A status change of one profile: only the status and activity of the
+    // pane when it shows that profile already, all of it otherwise.
+    void showStatus(const QUuid &id);
 
     AppModel &m_model;
     Notifications &m_notifications;
