@@ -14,6 +14,7 @@
 // set-up counts and no sample finds another's files.
 
 #include "BenchFixture.h"
+#include "BenchApp.h"
 #include "BenchSupport.h"
 #include "WatchedSites.h"
 
@@ -67,20 +68,9 @@ double threadCpu()
 int runChild(const QString &mode, const QString &storeFolder)
 {
     const bool window = mode == QLatin1String("window");
-    const StateStore store(storeFolder);
-    QMap<QUuid, QString> passwords;
-    for (const Profile &profile : store.load().profiles)
-        passwords.insert(profile.id, qEnvironmentVariable("FTP_FIXTURE_PASSWORD"));
-
-    std::unique_ptr<Application> application;
-    std::unique_ptr<AppModel> bare;
-    if (window) {
-        application = std::make_unique<Application>(store, passwords);
-        application->window().showAndRaise();
-    } else {
-        bare = std::make_unique<AppModel>(false, store, passwords);
-    }
-    AppModel &model = application ? application->model() : *bare;
+    bench::BenchApp app(StateStore(storeFolder), window ? bench::Shown::window : bench::Shown::bareModel);
+    AppModel &model = app.model();
+    Application *const application = app.application();
     const Profile profile = model.profiles().first();
 
     if (!bench::spinUntil(90, [&] { return model.status(profile.id).title == QLatin1String("Watching"); })) {

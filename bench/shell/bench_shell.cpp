@@ -14,6 +14,7 @@
 // set-up counts.
 
 #include "BenchFixture.h"
+#include "BenchApp.h"
 #include "BenchSupport.h"
 #include "WatchedSites.h"
 
@@ -76,20 +77,8 @@ int runChild(const QString &mode, const QString &storeFolder, int seconds)
 {
     const bool window = mode.startsWith(QLatin1String("window"));
     const bool working = mode.endsWith(QLatin1String("working"));
-    const StateStore store(storeFolder);
-    QMap<QUuid, QString> passwords;
-    for (const Profile &profile : store.load().profiles)
-        passwords.insert(profile.id, qEnvironmentVariable("FTP_FIXTURE_PASSWORD"));
-
-    std::unique_ptr<Application> application;
-    std::unique_ptr<AppModel> bare;
-    if (window) {
-        application = std::make_unique<Application>(store, passwords);
-        application->window().showAndRaise();
-    } else {
-        bare = std::make_unique<AppModel>(false, store, passwords);
-    }
-    AppModel &model = application ? application->model() : *bare;
+    bench::BenchApp app(StateStore(storeFolder), window ? bench::Shown::window : bench::Shown::bareModel);
+    AppModel &model = app.model();
 
     const QString settled = working ? QString(statusTitles::checkingServer) : QStringLiteral("Watching");
     const bool ready = bench::spinUntil(90, [&] {
