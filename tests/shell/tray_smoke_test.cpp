@@ -18,6 +18,9 @@
 using namespace corvane;
 using namespace corvane::test;
 
+// A window manager on a busy virtual screen can take a while to map a window.
+constexpr int kExposeTimeoutMs = 20000;
+
 class TraySmokeTest : public QObject {
     Q_OBJECT
 
@@ -35,7 +38,7 @@ private Q_SLOTS:
         AppScene scene(folder, {site});
         Application &application = scene.app();
         application.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window(), kExposeTimeoutMs));
         QTRY_VERIFY(application.tray().shown());
         // The footer says what closing does here.
         QTRY_COMPARE(application.window().detail()->findChild<QLabel *>(QStringLiteral("detailFooter"))->text(),
@@ -67,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(!quitting());
         QVERIFY(application.model().running(site.id));
         action("trayOpenAction")->trigger();
-        QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(&application.window(), kExposeTimeoutMs));
 
         // Ctrl+Q in the window stops every job before it asks the loop to end.
         const QuitWatch watch([&] { return application.model().running(site.id); });
