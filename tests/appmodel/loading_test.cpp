@@ -160,6 +160,15 @@ TEST(AppModelLoading, LoadOnRequestAppliesTheStateAfterwardsAndSavesNothingBefor
                                        std::pair{&AppModel::profilesChanged, "profiles"},
                                        std::pair{&AppModel::selectionChanged, "selection"}})
         QObject::connect(&model, signal, &model, [&signals, name = QString::fromLatin1(name)] { signals << name; });
+    // The enabled profile's server is closed, so its check may fail before the
+    // wait below looks: its status is read as the start logs the check.
+    std::optional<std::pair<QString, bool>> enabledOnStart;
+    QObject::connect(&model, &AppModel::statusChanged, &model, [&](const QUuid &id) {
+        const ProfileStatus status = model.status(id);
+        if (id == enabled.id && !enabledOnStart && !status.activity.isEmpty()
+            && status.activity.first().text == QStringLiteral("Checking for newer server files before watching resumes."))
+            enabledOnStart = std::pair{status.title, model.running(id)};
+    });
 
     // Nothing is read, shown or written before the load is asked for.
     EXPECT_FALSE(model.loaded());
@@ -179,8 +188,8 @@ TEST(AppModelLoading, LoadOnRequestAppliesTheStateAfterwardsAndSavesNothingBefor
     EXPECT_EQ(model.selection(), paused.id);
     EXPECT_EQ(model.status(paused.id).title, QStringLiteral("Paused"));
     EXPECT_FALSE(model.running(paused.id));
-    EXPECT_TRUE(model.running(enabled.id));
-    EXPECT_EQ(model.status(enabled.id).title, QStringLiteral("Checking server"));
+    ASSERT_TRUE(enabledOnStart);
+    EXPECT_EQ(*enabledOnStart, (std::pair{QStringLiteral("Checking server"), true}));
     model.shutdown();
 }
 
