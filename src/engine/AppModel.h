@@ -103,6 +103,10 @@ public:
     // True exactly while the profile has a job; runningChanged(id) tells
     // each change.
     bool running(const QUuid &id) const;
+    // True while the model applies a report of a job's background work: the
+    // changes it tells of then come at that work's pace, not at the pace of
+    // a person's actions.
+    bool applyingReport() const { return m_applyingReport; }
 
     // --- Profiles ---------------------------------------------------------
     // These operations and those of the reviews take the identifier by
@@ -252,6 +256,7 @@ private:
     QMap<QUuid, QString> m_passwords;
     const bool m_demo;
     bool m_loaded = true;
+    bool m_applyingReport = false;
     // The store a model made with Loading::onRequest will load, and the
     // task that loads it.
     std::optional<StateStore> m_pendingStore;

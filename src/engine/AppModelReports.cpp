@@ -4,6 +4,7 @@
 #include "model/Errors.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ namespace corvane {
 
 void AppModel::receive(const WorkerEvent &event, const QUuid &id)
 {
+    const QScopedValueRollback applying(m_applyingReport, true);
     const QString key = uuidText(id);
 
     if (const auto *report = event.as<WorkerEvent::Status>()) {

@@ -3,6 +3,7 @@
 #include "engine/HandBack.h"
 #include "kit/ElidedLabel.h"
 #include "kit/Icons.h"
+#include "kit/Pacer.h"
 #include "kit/PaintedSymbol.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolView.h"
@@ -354,6 +355,36 @@ private Q_SLOTS:
         QTRY_COMPARE(delivered, 2);
         QTest::qWait(50);
         QCOMPARE(delivered, 2);
+    }
+
+    void aPacerRefreshesAtOnceThenOncePerInterval()
+    {
+        using namespace std::chrono_literals;
+        int state = 0;
+        QList<int> refreshes;
+        kit::Pacer pacer(1s, [&] { refreshes.append(state); });
+        QVERIFY(!pacer.pending());
+
+        // The first request after a quiet interval refreshes at once; those
+        // within the interval make one refresh at its end, with what is
+        // current then.
+        state = 1;
+        pacer.request();
+        QCOMPARE(refreshes, QList<int>{1});
+        for (state = 2; state <= 4; ++state)
+            pacer.request();
+        QCOMPARE(refreshes, QList<int>{1});
+        QVERIFY(pacer.pending());
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes, (QList<int>{1, 5}), 5000);
+        QVERIFY(!pacer.pending());
+
+        // That refresh began an interval of its own: nothing is owed at its
+        // end, and the next request after it refreshes at once again.
+        QTest::qWait(1500);
+        QCOMPARE(refreshes, (QList<int>{1, 5}));
+        state = 6;
+        pacer.request();
+        QCOMPARE(refreshes, (QList<int>{1, 5, 6}));
     }
 };
 

@@ -111,7 +111,8 @@ private Q_SLOTS:
         for (int i = 0; i < 1250; ++i)
             events(WorkerEvent::uploaded(QStringLiteral("index.html"), Fingerprint{1, 2, 3}));
         events(WorkerEvent::status(QStringLiteral("Watching"), QString(), 1250));
-        QCOMPARE(pane.text("uploadedValue"), QStringLiteral("1250"));
+        // Reports show at their pace: the last of the burst within a moment.
+        QTRY_COMPARE(pane.text("uploadedValue"), QStringLiteral("1250"));
         QCOMPARE(pane.text("pendingValue"), QStringLiteral("1250"));
         QCOMPARE(pane.text("portLabel"), QStringLiteral("Port 10021"));
         // An upload happened: the last upload is a relative time now.
@@ -234,6 +235,32 @@ private Q_SLOTS:
         QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Start watching"));
         QCOMPARE(pane.text("statusTitle"), QStringLiteral("Paused"));
         QVERIFY(!symbol->turning());
+    }
+
+    void reportsShowAtTheirPaceAndAClickAtOnce()
+    {
+        ShellFolder folder;
+        const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
+        Pane pane(folder, {profile});
+        AppModel *const model = &pane.model();
+        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
+        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Pause watching"));
+
+        // A burst of reports: the last of it shows within a moment.
+        for (int i = 0; i < 20; ++i) {
+            events(WorkerEvent::status(QStringLiteral("Uploading"), QStringLiteral("f%1.html").arg(i), 20 - i));
+            events(WorkerEvent::uploaded(QStringLiteral("f%1.html").arg(i), Fingerprint{1, 2, 3}));
+        }
+        QTRY_COMPARE(pane.text("uploadedValue"), QStringLiteral("20"));
+        QTRY_COMPARE(pane.text("statusDetail"), QStringLiteral("f19.html"));
+
+        // A person's click right after a report shows at once.
+        events(WorkerEvent::status(QStringLiteral("Uploading"), QStringLiteral("last.html"), 1));
+        QTest::mouseClick(pane.button("toggleButton"), Qt::LeftButton);
+        QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Start watching"));
+        QCOMPARE(pane.text("statusTitle"), QStringLiteral("Paused"));
+        model->shutdown();
     }
 
     void routesShowTheConnectionFacts_data()
@@ -443,7 +470,7 @@ private Q_SLOTS:
         QList<QUuid> ids;
         for (const Activity &line : log)
             ids.append(line.id);
-        QCOMPARE(card->rowIds(), ids);
+        QTRY_COMPARE(card->rowIds(), ids);
         // The row already shown stays the same row, now at the bottom.
         QVERIFY(firstRow.isValid());
         QCOMPARE(firstRow.row(), 2);
@@ -484,7 +511,7 @@ private Q_SLOTS:
         // The log is capped at 150 lines, every one of them listed.
         for (int i = 0; i < 200; ++i)
             events(WorkerEvent::activity(QStringLiteral("line %1").arg(i), false));
-        QCOMPARE(card->rowIds().size(), 150);
+        QTRY_COMPARE(card->rowIds().size(), 150);
         QCOMPARE(card->rowIds().first(), model->status(profile.id).activity.first().id);
         QCOMPARE(card->rowIds().last(), model->status(profile.id).activity.last().id);
         QVERIFY(!firstRow.isValid());
@@ -513,7 +540,7 @@ private Q_SLOTS:
         events(WorkerEvent::activity(QStringLiteral("Watching paused."), false));
         const QString later = ActivityListModel::timeOfDay(model->status(profile.id).activity.first().date);
         QVERIFY(later != shown);
-        QCOMPARE(rows.index(0, 0).data(ActivityListModel::timeRole).toString(), later);
+        QTRY_COMPARE(rows.index(0, 0).data(ActivityListModel::timeRole).toString(), later);
         QCOMPARE(rows.index(1, 0).data(ActivityListModel::timeRole).toString(), shown);
         QCOMPARE(rows.index(1, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Watching started., ") + shown);
@@ -616,7 +643,7 @@ private Q_SLOTS:
         log(first, 3);
         log(second, 5);
         ActivityCard *card = pane.window.detail()->activityCard();
-        QCOMPARE(card->rowIds(), ids(first));
+        QTRY_COMPARE(card->rowIds(), ids(first));
         model->setSelection(second.id);
         QCOMPARE(card->rowIds(), ids(second));
         QCOMPARE(card->rows().rowCount(), 5);

@@ -9,6 +9,7 @@
 #include "app/window/Sidebar.h"
 #include "engine/AppModel.h"
 #include "kit/Icons.h"
+#include "kit/Pacer.h"
 #include "kit/ScreenFit.h"
 #include "kit/TextStyle.h"
 
@@ -32,6 +33,10 @@ constexpr QSize minimumWindowSize(950, 650);
 constexpr int sidebarMinimum = 220;
 constexpr int sidebarIdeal = 245;
 constexpr int sidebarMaximum = 320;
+// The shown profile's status and activity follow the reports of its
+// background work at most this often (a burst of uploads reports several
+// times per file); what a person does shows at once.
+constexpr std::chrono::milliseconds reportPace(200);
 
 QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, kit::Symbol symbol,
                     const QString &help, const QColor &tint = QColor())
@@ -84,9 +89,17 @@ MainWindow::MainWindow(AppModel &model, Notifications &notifications, QWidget *p
     // A status or a job of one profile changes its row, and the pane when
     // it shows that profile: a status its status and activity, a job also
     // the header's Start/Pause.
+    m_reportPacer = new kit::Pacer(reportPace, [this] {
+        if (const std::optional<QUuid> shown = m_model.selection())
+            showStatus(*shown);
+    }, this);
     connect(&model, &AppModel::statusChanged, this, [this](QUuid id) {
         m_sidebar->refreshRow(id);
-        if (m_model.selection() == id)
+        if (m_model.selection() != id)
+            return;
+        if (m_model.applyingReport())
+            m_reportPacer->request();
+        else
             showStatus(id);
     });
     connect(&model, &AppModel::runningChanged, this, [this](QUuid id) {

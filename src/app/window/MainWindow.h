@@ -17,6 +17,10 @@ class ProfileDetail;
 class SheetPresenter;
 class Sidebar;
 
+namespace kit {
+class Pacer;
+}
+
 // The main window "Corvane": the sidebar beside the detail column, which
 // shows the selected profile's detail pane under its toolbar ("Open local
 // folder", "Edit profile", "Remove profile"), or the empty state; and the
@@ -84,6 +88,7 @@ private:
     std::unique_ptr<SheetPresenter> m_sheets;
 
     Sidebar *m_sidebar = nullptr;
+    kit::Pacer *m_reportPacer = nullptr;
     QStackedWidget *m_stack = nullptr;
     EmptyState *m_empty = nullptr;
     QWidget *m_loading = nullptr;
