@@ -57,22 +57,29 @@ void SymbolView::paintEvent(QPaintEvent *)
     if (!m_symbol)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = rect();
     if (m_angle != 0) {
         painter.translate(box.center());
         painter.rotate(m_angle);
         painter.translate(-box.center());
     }
-    if (PaintedSymbol::paints(*m_symbol)) {
-        PaintedSymbol::paint(painter, box, *m_symbol, m_color);
-        return;
+    paintSymbol(painter, box, *m_symbol, m_color, m_pixelSize);
+}
+
+void paintSymbol(QPainter &painter, const QRectF &box, Symbol symbol, const QColor &color, int pixelSize)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (PaintedSymbol::paints(symbol)) {
+        PaintedSymbol::paint(painter, box, symbol, color);
+    } else {
+        const QSize size(pixelSize, pixelSize);
+        const QPixmap pixmap = symbolIcon(symbol, color).pixmap(size, painter.device()->devicePixelRatioF());
+        QRectF target(QPointF(0, 0), QSizeF(size));
+        target.moveCenter(box.center());
+        painter.drawPixmap(target, pixmap, pixmap.rect());
     }
-    const QSize size(m_pixelSize, m_pixelSize);
-    const QPixmap pixmap = symbolIcon(*m_symbol, m_color).pixmap(size, devicePixelRatioF());
-    QRectF target(QPointF(0, 0), QSizeF(size));
-    target.moveCenter(box.center());
-    painter.drawPixmap(target, pixmap, pixmap.rect());
+    painter.restore();
 }
 
 } // namespace corvane::kit

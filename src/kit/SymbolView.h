@@ -8,7 +8,15 @@
 
 #include <optional>
 
+class QPainter;
+class QRectF;
+
 namespace corvane::kit {
+
+// Draws the symbol pixelSize logical pixels large, centred in box, as a
+// SymbolView shows it: painted where the kit paints it, else the theme
+// icon's pixmap at the painter's device pixel ratio.
+void paintSymbol(QPainter &painter, const QRectF &box, Symbol symbol, const QColor &color, int pixelSize);
 
 // One symbol drawn at a size in logical pixels, in a colour, turned about its
 // centre by an angle: painted where the kit paints the symbol, else the theme

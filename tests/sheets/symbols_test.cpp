@@ -4,6 +4,7 @@
 
 #include "SheetWidgets.h"
 #include "SheetsTesting.h"
+#include "SidebarRows.h"
 #include "SymbolInks.h"
 
 #include "app/desktop/AppIcon.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QtTest>
@@ -31,10 +33,25 @@ struct Look {
     QStringList faults;
 };
 
+// The symbols the sidebar's rows paint: each row's folder and status dot.
+QList<ShownSymbol> sidebarSymbols(const QWidget *window)
+{
+    QList<ShownSymbol> shown;
+    QListView *list = sidebarList(window);
+    if (!list || !list->isVisibleTo(window))
+        return shown;
+    for (const QModelIndex &row : sidebarRows(*list)) {
+        const QString where = QStringLiteral("profileList row %1 ").arg(row.row());
+        shown.append({where + QStringLiteral("\"folder.fill\""), paintedFolder(*list, row)});
+        shown.append({where + QStringLiteral("statusDot \"circle.fill\""), paintedDot(*list, row)});
+    }
+    return shown;
+}
+
 Look look(const QWidget *window)
 {
     Look seen;
-    for (const ShownSymbol &symbol : shownSymbols(window)) {
+    for (const ShownSymbol &symbol : shownSymbols(window) + sidebarSymbols(window)) {
         // Corvane's own icon keeps its colours.
         if (symbol.image == appIcon().pixmap(symbol.image.size()).toImage())
             continue;

@@ -6,6 +6,7 @@
 #include "AppModelTesting.h"
 #include "ShellTestSupport.h"
 #include "ShownText.h"
+#include "SidebarRows.h"
 
 #include "app/detail/ActivityCard.h"
 #include "app/process/Application.h"
@@ -16,18 +17,18 @@
 #include "app/sheets/RemoteChangesView.h"
 #include "app/sheets/SheetPresenter.h"
 #include "app/window/Sidebar.h"
+#include "app/window/SidebarModel.h"
+#include "app/window/SidebarRowDelegate.h"
 #include "app/detail/StatusCard.h"
 #include "app/tray/Tray.h"
-#include "kit/ElidedLabel.h"
 #include "kit/ScreenFit.h"
-#include "kit/SymbolView.h"
 #include "kit/TextStyle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -58,23 +59,14 @@ struct Window : AppScene {
     bool showsEmptyState() const { return page() == window.emptyState(); }
     QAbstractButton *button(const QString &name) const { return window.findChild<QAbstractButton *>(name); }
 
-    // The row widgets of the sidebar, top to bottom.
-    QList<QWidget *> rows() const
-    {
-        QListWidget *list = window.sidebar()->list();
-        QList<QWidget *> rows;
-        for (int i = 0; i < list->count(); ++i)
-            rows.append(list->itemWidget(list->item(i)));
-        return rows;
-    }
-    QString rowText(int row, const char *name) const
-    {
-        return rows().at(row)->findChild<QLabel *>(QLatin1String(name))->text();
-    }
-    QColor dot(int row) const
-    {
-        return rows().at(row)->findChild<kit::SymbolView *>(QStringLiteral("statusDot"))->color();
-    }
+    QListView &list() const { return *window.sidebar()->list(); }
+    // The rows of the sidebar, top to bottom.
+    QList<QModelIndex> rows() const { return sidebarRows(list()); }
+    // The name as the row shows it, and its status title.
+    QString rowName(int row) const { return shownName(list(), rows().at(row)).text; }
+    QString rowTitle(int row) const { return rows().at(row).data(SidebarModel::statusTitleRole).toString(); }
+    // The colour the row's status dot is painted in.
+    QRgb dot(int row) const { return dotColor(list(), rows().at(row)).rgba(); }
 };
 
 // The widgets that Tab visits from start, in order, until the focus comes
@@ -159,7 +151,7 @@ private Q_SLOTS:
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
         QTRY_VERIFY(application.model().loaded());
-        QTRY_COMPARE(application.window().sidebar()->list()->count(), 1);
+        QTRY_COMPARE(application.window().sidebar()->list()->model()->rowCount(), 1);
         QCOMPARE(application.model().selection(), first.id);
         QVERIFY(!pages.contains(QStringLiteral("emptyState")));
         QVERIFY(stack->currentWidget() != application.window().emptyState());
@@ -213,23 +205,23 @@ private Q_SLOTS:
         model->setSelection(QUuid::createUuid());
         QVERIFY(shown.showsEmptyState());
         QVERIFY(!shown.window.profileToolBar()->isVisible());
-        QVERIFY(shown.window.sidebar()->list()->selectedItems().isEmpty());
+        QVERIFY(shown.list().selectionModel()->selectedIndexes().isEmpty());
 
         model->setSelection(std::nullopt);
         QVERIFY(shown.showsEmptyState());
 
         // Clicking a row selects its profile, and the pane follows.
-        QListWidget *list = shown.window.sidebar()->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QListView *list = &shown.list();
+        clickRow(*list, shown.rows().at(1));
         QCOMPARE(model->selection(), std::optional<QUuid>(second.id));
         QCOMPARE(shown.window.detail()->profileId(), second.id);
 
         // A click below the rows empties the list's selection and so the
         // model's: the pane shows the empty state, not the last profile.
-        const QRect last = list->visualItemRect(list->item(1));
+        const QRect last = list->visualRect(shown.rows().at(1));
         QVERIFY(last.bottom() + 20 < list->viewport()->height());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
-        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
         QCOMPARE(model->selection(), std::nullopt);
         QVERIFY(shown.showsEmptyState());
         // Clicking the same row again selects it again.
@@ -238,10 +230,16 @@ private Q_SLOTS:
         QCOMPARE(shown.window.detail()->profileId(), second.id);
         // Ctrl+click on the selected row deselects it in both.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, last.center());
-        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
         QCOMPARE(model->selection(), std::nullopt);
         QVERIFY(shown.showsEmptyState());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
+        QCOMPARE(model->selection(), std::optional<QUuid>(second.id));
+        // The arrow keys move the selection, and the pane follows.
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(model->selection(), std::optional<QUuid>(first.id));
+        QCOMPARE(shown.window.detail()->profileId(), first.id);
+        QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(model->selection(), std::optional<QUuid>(second.id));
 
         // Removing the profiles one by one ends with no selection.
@@ -271,23 +269,29 @@ private Q_SLOTS:
         AppModelTesting::workerEvents(*model, watching.id, generation)(
             WorkerEvent::status(QStringLiteral("Watching %d"), QStringLiteral("detail"), 0));
 
-        QCOMPARE(shown.rowText(0, "profileName"), paused.name);
-        QCOMPARE(shown.rowText(0, "profileStatusTitle"), QStringLiteral("Paused"));
-        QCOMPARE(shown.dot(0), grey());
+        QCOMPARE(shown.rowName(0), paused.name);
+        QCOMPARE(shown.rowTitle(0), QStringLiteral("Paused"));
+        QCOMPARE(shown.dot(0), grey().rgba());
         QVERIFY(model->running(failing.id));
-        QCOMPARE(shown.dot(1), kit::colors::orange);
-        QCOMPARE(shown.rowText(2, "profileStatusTitle"), QStringLiteral("Watching %d"));
-        QCOMPARE(shown.dot(2), kit::colors::green);
+        QCOMPARE(shown.dot(1), kit::colors::orange.rgba());
+        QCOMPARE(shown.rowTitle(2), QStringLiteral("Watching %d"));
+        QCOMPARE(shown.dot(2), kit::colors::green.rgba());
+        // Assistive technology reads each row's name and status title.
+        const QList<AccessibleRow> read = accessibleRows(shown.list());
+        QCOMPARE(read.size(), 3);
+        QCOMPARE(read.at(0).name, paused.name);
+        QCOMPARE(read.at(0).description, QStringLiteral("Paused"));
+        QCOMPARE(read.at(2).description, QStringLiteral("Watching %d"));
 
         // Paused after failing, the mark stays and so does the orange.
         model->toggle(failing.id);
         QVERIFY(!model->running(failing.id));
         QVERIFY(model->status(failing.id).failed);
-        QCOMPARE(shown.rowText(1, "profileStatusTitle"), QStringLiteral("Paused"));
-        QCOMPARE(shown.dot(1), kit::colors::orange);
+        QCOMPARE(shown.rowTitle(1), QStringLiteral("Paused"));
+        QCOMPARE(shown.dot(1), kit::colors::orange.rgba());
         // The watching profile stopped: grey.
         model->toggle(watching.id);
-        QCOMPARE(shown.dot(2), grey());
+        QCOMPARE(shown.dot(2), grey().rgba());
         model->shutdown();
     }
 
@@ -308,14 +312,12 @@ private Q_SLOTS:
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
         MainWindow &window = application.window();
-        const auto rowName = [&](int row) {
-            QListWidget *list = window.sidebar()->list();
-            return list->itemWidget(list->item(row))->findChild<kit::ElidedLabel *>(QStringLiteral("profileName"));
-        };
+        QListView &list = *window.sidebar()->list();
+        const auto rowName = [&](int row) { return shownName(list, sidebarRows(list).at(row)); };
 
         QCOMPARE(application.tray().texts().mid(2, 2),
                  (QStringList{oneLine + QStringLiteral(" — Paused"), QStringLiteral("Start ") + oneLine}));
-        QCOMPARE(rowName(0)->text(), oneLine);
+        QCOMPARE(rowName(0).text, oneLine);
         QCOMPARE(window.detail()->findChild<QLabel *>(QStringLiteral("profileNameTitle"))->text(), oneLine);
         AppModelTesting::installJob(application.model(), profile.id);
         AppModelTesting::finishCheck(application.model(), profile.id,
@@ -334,14 +336,14 @@ private Q_SLOTS:
         for (const int width : {220, 320}) {
             splitter->setSizes({width, window.width() - width});
             QTRY_COMPARE(window.sidebar()->width(), width);
-            kit::ElidedLabel *name = rowName(1);
-            QTRY_VERIFY(name->text().endsWith(QStringLiteral("…")));
-            QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width());
-            QVERIFY(name->contentsRect().width() > 100);
-            QCOMPARE(name->fullText(), longName);
-            QCOMPARE(shownAsTip(name->toolTip()), longName);
+            QTRY_VERIFY(rowName(1).text.endsWith(QStringLiteral("…")));
+            const ShownName name = rowName(1);
+            QVERIFY(QFontMetrics(SidebarRowDelegate::nameFont()).horizontalAdvance(name.text) <= name.width);
+            QVERIFY(name.width > 100);
+            QCOMPARE(sidebarRows(list).at(1).data(SidebarModel::nameRole).toString(), longName);
+            QCOMPARE(shownAsTip(name.tip), longName);
         }
-        QVERIFY(rowName(0)->toolTip().isEmpty());
+        QVERIFY(rowName(0).tip.isEmpty());
         const QStringList entries = application.tray().texts().mid(4, 2);
         QVERIFY2(entries.at(0).endsWith(QStringLiteral("… — Paused")), qPrintable(entries.at(0)));
         QVERIFY2(entries.at(1).startsWith(QStringLiteral("Start A very long name")), qPrintable(entries.at(1)));
@@ -381,7 +383,7 @@ private Q_SLOTS:
                                  "toggleButton", "reviewButton", "openInFileManagerButton", "newProfileButton"})
             QVERIFY2(chain.contains(shown.button(QLatin1String(name))), name);
 
-        QListWidget *list = shown.window.sidebar()->list();
+        QListView *list = shown.window.sidebar()->list();
         for (const char *name : {"toggleButton", "reviewButton", "retryCheckButton", "startWithoutCheckButton",
                                  "openInFileManagerButton", "editSyncContentsButton", "newProfileButton",
                                  "openLocalFolderActionButton", "editProfileActionButton", "removeProfileActionButton"})
@@ -410,10 +412,16 @@ private Q_SLOTS:
         Application &application = scene.app();
         application.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.window()));
-        QTRY_VERIFY(!application.window().sidebar()->findChild<kit::ElidedLabel *>()->toolTip().isEmpty());
+        QListView &list = *application.window().sidebar()->list();
+        const QModelIndex row = sidebarRows(list).at(0);
+        QTRY_VERIFY(!shownName(list, row).tip.isEmpty());
 
         QStringList tips; // taken as rich text when they look like it
         QStringList accessible; // always plain
+        // The sidebar's row: the tooltip over its name and what is read of it.
+        tips << shownName(list, row).tip;
+        for (const AccessibleRow &read : accessibleRows(list))
+            accessible << read.name << read.description;
         for (QWidget *widget : application.window().findChildren<QWidget *>()) {
             tips << widget->toolTip() << widget->statusTip() << widget->whatsThis();
             accessible << widget->accessibleName() << widget->accessibleDescription();

@@ -1,9 +1,11 @@
 #include "AppScene.h"
 
+#include "SidebarRows.h"
+
 #include "model/SavedState.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include <stdexcept>
@@ -107,15 +109,12 @@ void AppScene::show()
 
 bool AppScene::selectInSidebar(const QUuid &id)
 {
-    auto *list = find<QListWidget>("profileList");
-    for (int row = 0; list && row < list->count(); ++row) {
-        QListWidgetItem *item = list->item(row);
-        if (item->data(Qt::UserRole).toUuid() == id) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-            return list->currentItem() == item;
-        }
-    }
-    return false;
+    QListView *list = sidebarList(&window());
+    const QModelIndex row = list ? sidebarRowOf(*list, id) : QModelIndex();
+    if (!row.isValid())
+        return false;
+    clickRow(*list, row);
+    return list->currentIndex() == row;
 }
 
 } // namespace corvane::test

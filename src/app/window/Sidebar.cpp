@@ -1,26 +1,24 @@
 #include "app/window/Sidebar.h"
 
 #include "app/desktop/AppIcon.h"
-#include "app/detail/StatusLook.h"
+#include "app/window/SidebarModel.h"
+#include "app/window/SidebarRowDelegate.h"
 #include "engine/AppModel.h"
-#include "kit/ElidedLabel.h"
+#include "kit/Divider.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
-#include "kit/SymbolView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QSignalBlocker>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 namespace {
-
-const char profileIdProperty[] = "profileId";
 
 QWidget *header()
 {
@@ -40,38 +38,10 @@ QWidget *header()
     return box;
 }
 
-// One profile's row: folder, name over status title, and the dot.
-QWidget *makeRow(const QUuid &id)
-{
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("profileRow"));
-    row->setProperty(profileIdProperty, id);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 7, 12, 7);
-    layout->setSpacing(10);
-    auto *folder = new kit::SymbolView(kit::Symbol::folderFill, kit::pixelSize(kit::TextStyle::title3) + 3);
-    folder->setColor(kit::colors::teal);
-    layout->addWidget(folder, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto *name = new kit::ElidedLabel;
-    kit::applyTextStyle(name, kit::TextStyle::body, kit::Tone::primary, kit::Weight::medium);
-    name->setObjectName(QStringLiteral("profileName"));
-    texts->addWidget(name);
-    QLabel *title = kit::plainLabel(QString(), kit::TextStyle::caption, kit::Tone::secondary);
-    title->setObjectName(QStringLiteral("profileStatusTitle"));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(title);
-    layout->addLayout(texts, 1);
-    auto *dot = new kit::SymbolView(kit::Symbol::circleFill, 6);
-    dot->setObjectName(QStringLiteral("statusDot"));
-    layout->addWidget(dot, 0, Qt::AlignVCenter);
-    return row;
-}
-
 } // namespace
 
-Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model), m_list(new QListWidget)
+Sidebar::Sidebar(AppModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, this)), m_list(new QListView)
 {
     setObjectName(QStringLiteral("sidebar"));
     setAutoFillBackground(true);
@@ -91,18 +61,19 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                         " QListWidget::item { border-radius: 6px; margin: 0 8px; }"
-                                         " QListWidget::item:selected { background: %1; color: palette(text); }")
-                              .arg(kit::withAlpha(kit::colors::teal, 0.22).name(QColor::HexArgb)));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"
+                                         " QListView::item { border-radius: 6px; margin: 0 %2px; }"
+                                         " QListView::item:selected { background: %1; color: palette(text); }")
+                              .arg(kit::withAlpha(kit::colors::teal, 0.22).name(QColor::HexArgb))
+                              .arg(SidebarRowDelegate::inset));
+    m_list->setItemDelegate(new SidebarRowDelegate(m_list));
+    m_list->setModel(m_rows);
     stack->addWidget(m_list, 1);
 
-    auto *rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    rule->setStyleSheet(QStringLiteral("color: %1;")
-                            .arg(kit::toneColor(palette(), kit::Tone::quaternary).name(QColor::HexArgb)));
-    stack->addWidget(rule);
+    // The rule over "New profile", with a pixel of room above and below.
+    stack->addSpacing(1);
+    stack->addWidget(kit::rule());
+    stack->addSpacing(1);
 
     auto *add = new QPushButton(QStringLiteral("New profile"));
     add->setObjectName(QStringLiteral("newProfileButton"));
@@ -118,94 +89,39 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     // The list's selection is the model's: a click on a row selects its
     // profile, and a click below the rows (or Ctrl+click on the selected
     // row) selects none, so the detail column shows the empty state.
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_followingSelection)
+            return;
+        const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
         if (selected.isEmpty())
             m_model.setSelection(std::nullopt);
         else
-            m_model.setSelection(selected.first()->data(Qt::UserRole).toUuid());
+            m_model.setSelection(selected.first().data(SidebarModel::idRole).toUuid());
     });
-    rebuildRows();
-}
-
-QColor Sidebar::dotColor(const AppModel &model, const QUuid &id)
-{
-    return StatusLook::of(model.status(id), model.running(id)).dot;
+    showSelection();
 }
 
 void Sidebar::rebuildRows()
 {
-    // Rows are made anew only when profiles come, go or move; a changed
-    // profile only changes texts.
-    QList<QUuid> ids;
-    for (const Profile &profile : m_model.profiles())
-        ids.append(profile.id);
-    QList<QUuid> shown;
-    for (int i = 0; i < m_list->count(); ++i)
-        shown.append(m_list->item(i)->data(Qt::UserRole).toUuid());
-    if (ids == shown && m_list->count() > 0) {
-        refreshRows();
-        showSelection();
-        return;
+    {
+        const QScopedValueRollback following(m_followingSelection, true);
+        m_rows->followProfiles();
     }
-
-    const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    for (const Profile &profile : m_model.profiles()) {
-        auto *item = new QListWidgetItem(m_list);
-        item->setData(Qt::UserRole, profile.id);
-        QWidget *row = makeRow(profile.id);
-        m_list->setItemWidget(item, row);
-    }
-    refreshRows();
     showSelection();
-}
-
-void Sidebar::refreshRows()
-{
-    for (int i = 0; i < m_list->count(); ++i)
-        refreshItem(m_list->item(i));
 }
 
 void Sidebar::refreshRow(const QUuid &id)
 {
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (m_list->item(i)->data(Qt::UserRole).toUuid() == id)
-            refreshItem(m_list->item(i));
-    }
-}
-
-void Sidebar::refreshItem(QListWidgetItem *item)
-{
-    const QUuid id = item->data(Qt::UserRole).toUuid();
-    const std::optional<Profile> profile = m_model.profile(id);
-    if (!profile)
-        return;
-    QWidget *row = m_list->itemWidget(item);
-    auto *name = row->findChild<kit::ElidedLabel *>(QStringLiteral("profileName"));
-    auto *title = row->findChild<QLabel *>(QStringLiteral("profileStatusTitle"));
-    const QString statusTitle = m_model.status(id).title;
-    name->setFullText(profile->name);
-    title->setText(statusTitle);
-    row->setAccessibleName(profile->name);
-    row->setAccessibleDescription(statusTitle);
-    row->findChild<kit::SymbolView *>(QStringLiteral("statusDot"))->setColor(dotColor(m_model, id));
-    item->setSizeHint(row->sizeHint());
+    m_rows->followProfile(id);
 }
 
 void Sidebar::showSelection()
 {
-    const QSignalBlocker blocker(m_list);
-    const std::optional<QUuid> &selection = m_model.selection();
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        if (selection && item->data(Qt::UserRole).toUuid() == *selection) {
-            m_list->setCurrentItem(item);
-            return;
-        }
-    }
-    m_list->setCurrentItem(nullptr);
-    m_list->clearSelection();
+    const QScopedValueRollback following(m_followingSelection, true);
+    const QModelIndex row = m_rows->indexOf(m_model.selection());
+    m_list->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    if (!row.isValid())
+        m_list->clearSelection();
 }
 
 } // namespace corvane
