@@ -19,25 +19,40 @@ void SidebarModel::followProfiles()
     for (const Profile &profile : m_model.profiles())
         ids.append(profile.id);
     if (ids == m_ids) {
-        announceRows(0, int(m_ids.size()) - 1);
+        for (int row = 0; row < m_ids.size(); ++row)
+            follow(row);
         return;
     }
     beginResetModel();
     m_ids = std::move(ids);
+    m_rows.clear();
+    m_rows.reserve(m_ids.size());
+    for (const QUuid &id : std::as_const(m_ids))
+        m_rows.append(rowOf(id));
     endResetModel();
 }
 
 void SidebarModel::followProfile(const QUuid &id)
 {
-    const int row = int(m_ids.indexOf(id));
+    const qsizetype row = m_ids.indexOf(id);
     if (row >= 0)
-        announceRows(row, row);
+        follow(int(row));
 }
 
-void SidebarModel::announceRows(int first, int last)
+SidebarModel::Row SidebarModel::rowOf(const QUuid &id) const
 {
-    if (first <= last)
-        Q_EMIT dataChanged(index(first), index(last));
+    const std::optional<Profile> profile = m_model.profile(id);
+    const ProfileStatus status = m_model.status(id);
+    return Row{profile ? profile->name : QString(), status.title, StatusLook::of(status, m_model.running(id)).dot};
+}
+
+void SidebarModel::follow(int row)
+{
+    Row now = rowOf(m_ids.at(row));
+    if (now == m_rows.at(row))
+        return;
+    m_rows[row] = std::move(now);
+    Q_EMIT dataChanged(index(row), index(row));
 }
 
 QModelIndex SidebarModel::indexOf(const std::optional<QUuid> &id) const
@@ -55,20 +70,18 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_ids.size())
         return {};
-    const QUuid &id = m_ids.at(index.row());
+    const Row &shown = m_rows.at(index.row());
     switch (role) {
     case idRole:
-        return id;
+        return m_ids.at(index.row());
     case nameRole:
-    case Qt::AccessibleTextRole: {
-        const std::optional<Profile> profile = m_model.profile(id);
-        return profile ? QVariant(profile->name) : QVariant();
-    }
+    case Qt::AccessibleTextRole:
+        return shown.name;
     case statusTitleRole:
     case Qt::AccessibleDescriptionRole:
-        return m_model.status(id).title;
+        return shown.title;
     case dotColorRole:
-        return StatusLook::of(m_model.status(id), m_model.running(id)).dot;
+        return shown.dot;
     default:
         return {};
     }

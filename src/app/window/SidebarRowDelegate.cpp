@@ -29,10 +29,13 @@ int folderSize()
     return kit::pixelSize(kit::TextStyle::title3) + 3;
 }
 
-// The height of the text's lines in font, as a label showing it is tall.
+// The height of the text's lines in font, as a label showing it is tall;
+// an empty text as tall as one line.
 int textHeight(const QFont &font, const QString &text)
 {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).height();
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text.isEmpty() ? QStringLiteral(" ") : text)
+        .height();
 }
 
 // One line drawn as a plain label draws it: aligned after the direction of
@@ -79,10 +82,11 @@ SidebarRowDelegate::Parts SidebarRowDelegate::parts(const QRect &rowRect, const 
     return at;
 }
 
-QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const int height = paddingY + QFontMetrics(nameFont()).height() + lineSpacing
-        + QFontMetrics(titleFont()).height() + paddingY;
+    // Each line as tall as its text, so that no descender is cut.
+    const int height = paddingY + textHeight(nameFont(), kit::oneLine(index.data(SidebarModel::nameRole).toString()))
+        + lineSpacing + textHeight(titleFont(), index.data(SidebarModel::statusTitleRole).toString()) + paddingY;
     return {paddingX + folderSize() + spacing + spacing + dotSize + paddingX, height};
 }
 
