@@ -231,18 +231,18 @@ void AppModel::readPassword(const QUuid &id, std::function<void(const QString &s
                             std::function<void(const QString &error)> failed)
 {
     const QUuid generation = m_jobs.value(id).generation;
-    // A read that an unlock prompt holds is never waited for: shutdown()
-    // stops the job, and what the read brings back later is dropped.
-    BackgroundKeyring::read(id, this,
-                            [this, id, generation, then = std::move(then), failed = std::move(failed)](
-                                const QString &stored, const std::optional<QString> &error) {
-                                if (!holdsGeneration(id, generation))
-                                    return;
-                                if (error)
-                                    failed(*error);
-                                else
-                                    then(keepReadPassword(id, stored));
-                            });
+    m_passwordReads.removeIf([](const BackgroundTask &read) { return read.finished(); });
+    m_passwordReads.append(BackgroundKeyring::read(
+        id, this,
+        [this, id, generation, then = std::move(then), failed = std::move(failed)](const QString &stored,
+                                                                                  const std::optional<QString> &error) {
+            if (!holdsGeneration(id, generation))
+                return;
+            if (error)
+                failed(*error);
+            else
+                then(keepReadPassword(id, stored));
+        }));
 }
 
 std::optional<QString> AppModel::passwordOrRead(const QUuid &id, std::function<void()> retry)
@@ -278,6 +278,10 @@ bool AppModel::running(const QUuid &id) const
 
 void AppModel::shutdown()
 {
+    // A keyring read may wait for an unlock prompt as long as the user
+    // lets it: it is abandoned, not waited for, and brings back nothing.
+    for (const BackgroundTask &read : std::as_const(m_passwordReads))
+        read.stop();
     // A load under way reads a file and returns; the process must not end
     // while it does, and what it read is not applied.
     m_loading.stop();

@@ -202,7 +202,8 @@ private:
     // thread keeps it for the session and hands it to then, or hands the
     // keyring's error to failed: only while the profile's job is still the
     // one it has now (it was not stopped, paused, removed or restarted
-    // meanwhile, nor the model shut down). Call while the profile has a job.
+    // meanwhile) and the model has not been shut down. Call while the
+    // profile has a job.
     void readPassword(const QUuid &id, std::function<void(const QString &secret)> then,
                       std::function<void(const QString &error)> failed);
     // The password that the session holds; without one, none, after
@@ -278,6 +279,9 @@ private:
     // task that loads it.
     std::optional<StateStore> m_pendingStore;
     BackgroundTask m_loading;
+    // The keyring reads under way (and some that have ended); shutdown()
+    // abandons them.
+    QList<BackgroundTask> m_passwordReads;
 };
 
 } // namespace corvane
