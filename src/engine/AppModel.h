@@ -34,9 +34,10 @@ struct AppModelTesting;
 //
 // It lives on the main thread and is changed only there; each change of a
 // published member is announced by that member's signal. The work it starts
-// (server checks, watch workers, review downloads) runs on background tasks
-// that hold the model weakly and hand their results back to the main
-// thread, where a result counts only while the job that made it still runs.
+// (keyring reads, server checks, watch workers, review downloads) runs on
+// background tasks that hold the model weakly and hand their results back
+// to the main thread, where a result counts only while the job that made
+// it still runs.
 // Destroying the model stops its jobs as shutdown() does.
 class AppModel final : public QObject {
     Q_OBJECT
@@ -93,6 +94,8 @@ public:
     ProfileStatus status(const QUuid &id) const;
     // The session password, else the keyring's (then kept for the session);
     // a demo model's is empty without one. Raises the password store's error.
+    // Asks the keyring on the calling thread; the model's own work asks it
+    // on a background task.
     QString password(const QUuid &id);
     // The password the session holds, without asking the keyring.
     std::optional<QString> sessionPassword(const QUuid &id) const;

@@ -179,8 +179,8 @@ TEST(AppModelKeyring, ReviewDecisionsReadTheKeyringWhileTheEventLoopRuns)
             const QUuid id = saved.profile.id;
             const auto model = saved.model();
             AppModelTesting::installJob(*model, id);
-            AppModelTesting::finishCheck(*model, id, {RemoteChange{QStringLiteral("a.txt"), Fingerprint{1, 10, 100}, 100, false}},
-                                         kStored);
+            const RemoteChange newer{QStringLiteral("a.txt"), Fingerprint{1, 10, 100}, 100, false};
+            AppModelTesting::finishCheck(*model, id, {newer}, kStored);
             ASSERT_TRUE(model->reviews().contains(id));
             const QUuid generation = AppModelTesting::generation(*model, id);
 
