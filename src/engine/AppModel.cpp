@@ -1,5 +1,6 @@
 #include "engine/AppModel.h"
 
+#include "engine/BackgroundKeyring.h"
 #include "engine/FreeMemory.h"
 #include "engine/MainThread.h"
 #include "engine/ModelMessages.h"
@@ -208,25 +209,50 @@ ProfileStatus AppModel::status(const QUuid &id) const
     return m_statuses.value(id, ProfileStatus());
 }
 
-std::optional<QString> AppModel::passwordOrAlert(const QUuid &id)
-{
-    try {
-        return password(id);
-    } catch (const std::exception &error) {
-        setAlert(localizedDescription(error));
-        return std::nullopt;
-    }
-}
-
 QString AppModel::password(const QUuid &id)
 {
-    if (const std::optional<QString> known = sessionPassword(id))
+    if (const std::optional<QString> known = knownPassword(id))
         return *known;
+    return keepReadPassword(id, PasswordStore::read(id));
+}
+
+std::optional<QString> AppModel::knownPassword(const QUuid &id) const
+{
+    if (const std::optional<QString> known = sessionPassword(id))
+        return known;
     // A demo model never asks the keyring: its sample has no password
     // there, and asking could raise an unlock prompt.
     if (m_demo)
         return QString();
-    return keepReadPassword(id, PasswordStore::read(id));
+    return std::nullopt;
+}
+
+void AppModel::readPassword(const QUuid &id, std::function<void(const QString &secret)> then,
+                            std::function<void(const QString &error)> failed)
+{
+    const QUuid generation = m_jobs.value(id).generation;
+    m_passwordReads.removeIf([](const BackgroundTask &read) { return read.finished(); });
+    m_passwordReads.append(BackgroundKeyring::read(
+        id, this,
+        [this, id, generation, then = std::move(then), failed = std::move(failed)](const QString &stored,
+                                                                                  const std::optional<QString> &error) {
+            if (!holdsGeneration(id, generation))
+                return;
+            if (error)
+                failed(*error);
+            else
+                then(keepReadPassword(id, stored));
+        }));
+}
+
+std::optional<QString> AppModel::passwordOrRead(const QUuid &id, std::function<void()> retry)
+{
+    if (const std::optional<QString> known = knownPassword(id))
+        return known;
+    readPassword(
+        id, [retry = std::move(retry)](const QString &) { retry(); },
+        [this](const QString &error) { setAlert(error); });
+    return std::nullopt;
 }
 
 std::optional<QString> AppModel::sessionPassword(const QUuid &id) const
@@ -252,6 +278,10 @@ bool AppModel::running(const QUuid &id) const
 
 void AppModel::shutdown()
 {
+    // A keyring read may wait for an unlock prompt as long as the user
+    // lets it: it is abandoned, not waited for, and brings back nothing.
+    for (const BackgroundTask &read : std::as_const(m_passwordReads))
+        read.stop();
     // A load under way reads a file and returns; the process must not end
     // while it does, and what it read is not applied.
     m_loading.stop();

@@ -34,9 +34,10 @@ struct AppModelTesting;
 //
 // It lives on the main thread and is changed only there; each change of a
 // published member is announced by that member's signal. The work it starts
-// (server checks, watch workers, review downloads) runs on background tasks
-// that hold the model weakly and hand their results back to the main
-// thread, where a result counts only while the job that made it still runs.
+// (keyring reads, server checks, watch workers, review downloads) runs on
+// background tasks that hold the model weakly and hand their results back
+// to the main thread, where a result counts only while the job that made
+// it still runs.
 // Destroying the model stops its jobs as shutdown() does.
 class AppModel final : public QObject {
     Q_OBJECT
@@ -93,6 +94,8 @@ public:
     ProfileStatus status(const QUuid &id) const;
     // The session password, else the keyring's (then kept for the session);
     // a demo model's is empty without one. Raises the password store's error.
+    // Asks the keyring on the calling thread; the model's own work asks it
+    // on a background task.
     QString password(const QUuid &id);
     // The password the session holds, without asking the keyring.
     std::optional<QString> sessionPassword(const QUuid &id) const;
@@ -137,6 +140,9 @@ public:
     void toggle(QUuid id);
     // Starts the profile's job: the initial download it owes, or the server
     // check before watching. Refusals end in the status and the alert.
+    // A password that the session does not hold is read from the keyring
+    // first, on a background task: meanwhile the profile runs, with its
+    // starting status, and the job begins when the password comes back.
     void start(QUuid id);
 
     // --- Reviews ----------------------------------------------------------
@@ -192,9 +198,25 @@ private:
     struct CheckedSave;
     CheckedSave checkSave(const Profile &given) const;
     bool passwordNeedsWrite(const QUuid &id, const QString &password) const;
-    // The profile's password, or none after showing the store's error as
-    // the alert.
-    std::optional<QString> passwordOrAlert(const QUuid &id);
+
+    // Passwords (AppModel.cpp). The keyring is read on a background task, so
+    // that an unlock prompt holds up no window.
+    //
+    // The password the session holds, or a demo model's empty one without
+    // it; none when only the keyring knows it.
+    std::optional<QString> knownPassword(const QUuid &id) const;
+    // Reads the profile's password from the keyring, then on the main
+    // thread keeps it for the session and hands it to then, or hands the
+    // keyring's error to failed: only while the profile's job is still the
+    // one it has now (it was not stopped, paused, removed or restarted
+    // meanwhile) and the model has not been shut down. Call while the
+    // profile has a job.
+    void readPassword(const QUuid &id, std::function<void(const QString &secret)> then,
+                      std::function<void(const QString &error)> failed);
+    // The password that the session holds; without one, none, after
+    // starting its read: once it is kept, retry runs again, or the
+    // keyring's error becomes the alert, under readPassword()'s rule.
+    std::optional<QString> passwordOrRead(const QUuid &id, std::function<void()> retry);
 
     // Takes the loaded state (or the load's failure) as the model's own and
     // starts its enabled profiles.
@@ -204,6 +226,10 @@ private:
     void startLoaded(const QUuid &id);
 
     // Jobs (AppModelJobs.cpp).
+    // What start() does once it has the password: the worker's initial
+    // download, or the server check, as the job of that generation.
+    void beginJob(const Profile &profile, const QString &secret, const QUuid &generation,
+                  const std::shared_ptr<TransferControl> &control);
     void refuseStart(const Profile &profile, const QString &message);
     void stopJob(const QUuid &id);
     // Makes job the profile's job; a task it replaces finishes by itself.
@@ -261,6 +287,9 @@ private:
     // task that loads it.
     std::optional<StateStore> m_pendingStore;
     BackgroundTask m_loading;
+    // The keyring reads under way (and some that have ended); shutdown()
+    // abandons them.
+    QList<BackgroundTask> m_passwordReads;
 };
 
 } // namespace corvane

@@ -18,7 +18,7 @@ void AppModel::start(QUuid id)
         return;
     const Profile &profile = *found;
 
-    QString secret;
+    std::optional<QString> secret;
     try {
         profile.validateDownloadSelection();
         if (profile.hasEmptySyncSelection()) {
@@ -29,7 +29,7 @@ void AppModel::start(QUuid id)
             if (other.id != id && messages::sameText(other.localFolder, profile.localFolder) && m_jobs.contains(other.id))
                 throw SyncError::message(QStringLiteral("This folder is already being watched by another profile."));
         }
-        secret = password(id);
+        secret = knownPassword(id);
     } catch (const std::exception &error) {
         refuseStart(profile, localizedDescription(error));
         return;
@@ -42,20 +42,45 @@ void AppModel::start(QUuid id)
         status.failed = false;
     });
     removeCheckFailure(id);
-
-    if (profile.needsDownload) {
-        // The worker downloads first; its first report sets title and detail.
-        launchWorker(profile, secret, generation, control);
+    // The worker's first report sets title and detail of a download.
+    if (!profile.needsDownload) {
+        editStatus(id, [](ProfileStatus &status) {
+            status.title = statusTitles::checkingServer;
+            status.detail = QStringLiteral("Comparing server dates before any local changes upload\u2026");
+        });
+    }
+    if (secret) {
+        beginJob(profile, *secret, generation, control);
         return;
     }
 
-    editStatus(id, [](ProfileStatus &status) {
-        status.title = statusTitles::checkingServer;
-        status.detail = QStringLiteral("Comparing server dates before any local changes upload\u2026");
-    });
+    // While the keyring is read the profile runs with a job that has no
+    // task yet, so a second start starts nothing, and pausing, removing or
+    // restarting the profile drops what the read brings back.
+    setJob(id, Job{generation, BackgroundTask(), control});
+    readPassword(
+        id,
+        [this, id, generation, control](const QString &read) {
+            if (const std::optional<Profile> current = this->profile(id))
+                beginJob(*current, read, generation, control);
+        },
+        [this, id](const QString &error) {
+            stopJob(id);
+            if (const std::optional<Profile> current = this->profile(id))
+                refuseStart(*current, error);
+        });
+}
+
+void AppModel::beginJob(const Profile &profile, const QString &secret, const QUuid &generation,
+                        const std::shared_ptr<TransferControl> &control)
+{
+    if (profile.needsDownload) {
+        launchWorker(profile, secret, generation, control);
+        return;
+    }
     const BackgroundTask check = startServerCheck(profile, secret, control, generation);
-    setJob(id, Job{generation, check, control});
-    log(id, QStringLiteral("Checking for newer server files before watching resumes."));
+    setJob(profile.id, Job{generation, check, control});
+    log(profile.id, QStringLiteral("Checking for newer server files before watching resumes."));
 }
 
 void AppModel::refuseStart(const Profile &profile, const QString &message)

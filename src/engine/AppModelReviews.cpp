@@ -49,7 +49,7 @@ void AppModel::startWithoutCheck(QUuid id)
     // paused profile behind its switch.
     if (!found || !running(id))
         return;
-    const std::optional<QString> secret = passwordOrAlert(id);
+    const std::optional<QString> secret = passwordOrRead(id, [this, id] { startWithoutCheck(id); });
     if (!secret)
         return;
     stopJob(id);
@@ -68,7 +68,7 @@ void AppModel::resolveReview(QUuid id, const Paths &selected)
         return;
     const Job job = m_jobs.value(id);
 
-    const std::optional<QString> secret = passwordOrAlert(id);
+    const std::optional<QString> secret = passwordOrRead(id, [this, id, selected] { resolveReview(id, selected); });
     if (!secret)
         return;
 

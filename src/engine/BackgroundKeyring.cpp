@@ -10,15 +10,20 @@ namespace corvane {
 namespace {
 
 // Runs call on a background task and hands what it returned, or the
-// description of what it raised, to done on the main thread.
-void runOffTheMainThread(QObject *context, std::function<QString()> call, BackgroundKeyring::ReadDone done)
+// description of what it raised, to done on the main thread, unless the
+// task has been stopped by then.
+BackgroundTask runOffTheMainThread(QObject *context, std::function<QString()> call, BackgroundKeyring::ReadDone done)
 {
-    auto report = handBackTo(context, std::move(done));
-    BackgroundTask::start([call = std::move(call), report](std::stop_token) {
+    auto report = handBackTo(context, [done = std::move(done)](std::stop_token stop, QString password,
+                                                               std::optional<QString> error) {
+        if (!stop.stop_requested())
+            done(std::move(password), std::move(error));
+    });
+    return BackgroundTask::start([call = std::move(call), report](std::stop_token stop) {
         try {
-            report(call(), std::optional<QString>());
+            report(stop, call(), std::optional<QString>());
         } catch (const std::exception &error) {
-            report(QString(), std::optional<QString>(localizedDescription(error)));
+            report(stop, QString(), std::optional<QString>(localizedDescription(error)));
         }
     });
 }
@@ -30,9 +35,9 @@ BackgroundKeyring::ReadDone errorOnly(BackgroundKeyring::Done done)
 
 } // namespace
 
-void BackgroundKeyring::read(const QUuid &profile, QObject *context, ReadDone done)
+BackgroundTask BackgroundKeyring::read(const QUuid &profile, QObject *context, ReadDone done)
 {
-    runOffTheMainThread(context, [profile] { return PasswordStore::read(profile); }, std::move(done));
+    return runOffTheMainThread(context, [profile] { return PasswordStore::read(profile); }, std::move(done));
 }
 
 void BackgroundKeyring::save(const QString &password, const QUuid &profile, QObject *context, Done done)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/BackgroundTask.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -15,6 +17,9 @@ namespace corvane {
 // outcome back to the main thread, to done while context still exists: the
 // store's error as its localized description, or none.
 //
+// A read returns its task. Stopping it abandons the read: the keyring call
+// goes on, but its outcome, unless already handed over, reaches nobody.
+//
 // Call on the main thread.
 class BackgroundKeyring {
 public:
@@ -23,7 +28,7 @@ public:
     using Done = std::function<void(std::optional<QString> error)>;
     using ReadDone = std::function<void(QString password, std::optional<QString> error)>;
 
-    static void read(const QUuid &profile, QObject *context, ReadDone done);
+    static BackgroundTask read(const QUuid &profile, QObject *context, ReadDone done);
     static void save(const QString &password, const QUuid &profile, QObject *context, Done done);
     static void remove(const QUuid &profile, QObject *context, Done done);
 };

@@ -6,6 +6,9 @@
 
 #include "engine/AppModel.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <memory>
 
 namespace corvane {
@@ -38,6 +41,22 @@ struct AppModelTesting {
                                                                   const QUuid &generation)
     {
         return model.workerEvents(id, generation);
+    }
+
+    // Waits until every keyring read the model has started has ended, then
+    // runs what they handed to the main thread (applied or dropped there).
+    // False when one is still under way after the bound.
+    static bool finishPasswordReads(AppModel &model, std::chrono::seconds bound = std::chrono::seconds(15))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        const QList<BackgroundTask> reads = model.m_passwordReads;
+        for (const BackgroundTask &read : reads) {
+            if (!read.waitUntilFinished(deadline))
+                return false;
+        }
+        // A read hands its outcome over before its task counts as finished.
+        QCoreApplication::sendPostedEvents();
+        return true;
     }
 
     // What the job's server check hands over when it has compared the server.

@@ -4,6 +4,7 @@
 #include "AppModelTesting.h"
 #include "ModelTestSupport.h"
 #include "EventWait.h"
+#include "KeyringGate.h"
 #include "PrivateFolders.h"
 #include "TestSupport.h"
 
@@ -297,9 +298,10 @@ TEST(AppModelLoading, DemoModelHoldsTheSampleProfileAndWritesNothing)
 }
 
 // The session bus leads nowhere here: a keyring read would fail at once
-// and show as a "Keyring: …" alert or a refused start.
+// and show as a "Keyring: …" alert or a refused start, once handed back.
 TEST(AppModelLoading, DemoStartsNeedNoKeyring)
 {
+    KeyringGate gate(KeyringGate::Mode::refuse);
     AppModel model(true);
     const QUuid sample = model.profiles().first().id;
     const auto startedWithoutKeyring = [&] {
@@ -314,6 +316,9 @@ TEST(AppModelLoading, DemoStartsNeedNoKeyring)
     startedWithoutKeyring();
     model.startWithoutCheck(sample);
     startedWithoutKeyring();
+    ASSERT_TRUE(AppModelTesting::finishPasswordReads(model));
+    startedWithoutKeyring();
+    EXPECT_EQ(gate.arrived(), 0);
     model.shutdown();
 }
 
