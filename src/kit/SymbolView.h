@@ -3,6 +3,8 @@
 #include "kit/Symbol.h"
 
 #include <QColor>
+#include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +24,10 @@ void paintSymbol(QPainter &painter, const QRectF &box, Symbol symbol, const QCol
 // centre by an angle: painted where the kit paints the symbol, else the theme
 // icon. The symbol's name is kept in the "symbol" property; a view without
 // a symbol draws nothing.
+//
+// A turning symbol is shown in kTurnSteps steps per turn, each step drawn
+// once into a frame that is kept while it turns (a turning symbol is redrawn
+// many times a second); a still one is drawn as it is.
 class SymbolView final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString symbol READ symbol)
@@ -44,14 +50,22 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    static constexpr int kTurnSteps = 72;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const QPixmap &frame(int step);
+
     std::optional<Symbol> m_symbol;
     QColor m_color;
     int m_pixelSize;
     double m_angle = 0;
+    // The frames of the turning symbol drawn so far, by step; null where not
+    // drawn yet. Dropped when anything they show changes.
+    QList<QPixmap> m_frames;
+    QSize m_framesSize; // in device pixels
 };
 
 } // namespace corvane::kit

@@ -258,6 +258,58 @@ private Q_SLOTS:
         QCOMPARE(inksOf(none.grab().toImage()), QList<QRgb>());
     }
 
+    // A turning symbol shows the still drawing turned about its centre,
+    // also after its colour or size changed while it turned.
+    void aTurningSymbolIsTheStillDrawingTurned()
+    {
+        const auto drawn = [](QWidget &view) {
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            return image;
+        };
+        const auto turned = [](const QColor &color, int side, double degrees) {
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(side / 2.0, side / 2.0);
+            painter.rotate(degrees);
+            painter.translate(-side / 2.0, -side / 2.0);
+            kit::paintSymbol(painter, QRectF(0, 0, side, side), Symbol::arrowTriangle2Circlepath, color, side);
+            return image;
+        };
+        const auto sameInk = [](const QImage &a, const QImage &b) {
+            if (a.size() != b.size())
+                return false;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y);
+                    const QRgb q = b.pixel(x, y);
+                    if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                        || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                        return false;
+                }
+            }
+            return true;
+        };
+
+        kit::SymbolView view(Symbol::arrowTriangle2Circlepath, 20);
+        view.resize(20, 20);
+        view.setColor(kit::colors::orange);
+        QVERIFY(!sameInk(turned(kit::colors::orange, 20, 0), turned(kit::colors::orange, 20, 40)));
+        for (const double degrees : {40.0, 95.0, 400.0, -50.0}) {
+            view.setAngle(degrees);
+            QVERIFY2(sameInk(drawn(view), turned(kit::colors::orange, 20, degrees)), qPrintable(QString::number(degrees)));
+        }
+        view.setColor(kit::colors::teal);
+        QVERIFY(sameInk(drawn(view), turned(kit::colors::teal, 20, -50)));
+        view.setPixelSize(30);
+        view.resize(30, 30);
+        QVERIFY(sameInk(drawn(view), turned(kit::colors::teal, 30, -50)));
+        view.setAngle(0);
+        QVERIFY(sameInk(drawn(view), turned(kit::colors::teal, 30, 0)));
+    }
+
     // Tests and item roles tell the symbols apart by name: every name is
     // another, and a role that holds a symbol reads as its name.
     void symbolsAreKnownByTheirNames()
