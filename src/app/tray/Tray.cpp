@@ -98,7 +98,7 @@ void Tray::rebuild()
     }
     for (const Profile &profile : m_model.profiles()) {
         const QUuid id = profile.id;
-        Pair pair{id, m_menu.addAction(QString()), m_menu.addAction(QString())};
+        Pair pair{id, m_menu.addAction(QString()), m_menu.addAction(QString()), QString(), QString()};
         pair.status->setObjectName(QStringLiteral("trayStatusAction"));
         pair.toggle->setObjectName(QStringLiteral("trayToggleAction"));
         for (QAction *action : {pair.status, pair.toggle})
@@ -114,24 +114,28 @@ void Tray::rebuild()
 
 void Tray::refresh()
 {
-    for (const Pair &pair : std::as_const(m_pairs))
+    for (Pair &pair : m_pairs)
         showPair(pair);
 }
 
 void Tray::refreshPair(QUuid id)
 {
-    for (const Pair &pair : std::as_const(m_pairs)) {
+    for (Pair &pair : m_pairs) {
         if (pair.id == id)
             showPair(pair);
     }
 }
 
-void Tray::showPair(const Pair &pair)
+void Tray::showPair(Pair &pair)
 {
     const std::optional<Profile> profile = m_model.profile(pair.id);
     if (!profile)
         return;
-    const QString name = kit::mnemonicEscaped(kit::elidedLine(profile->name, m_menu.font(), nameWidth));
+    if (pair.shownName.isNull() || pair.nameFrom != profile->name) {
+        pair.nameFrom = profile->name;
+        pair.shownName = kit::mnemonicEscaped(kit::elidedLine(profile->name, m_menu.font(), nameWidth));
+    }
+    const QString &name = pair.shownName;
     pair.status->setText(name + QStringLiteral(" — ") + kit::mnemonicEscaped(m_model.status(pair.id).title));
     pair.toggle->setText((m_model.running(pair.id) ? QStringLiteral("Pause ") : QStringLiteral("Start ")) + name);
 }

@@ -58,12 +58,16 @@ private:
         QUuid id;
         QAction *status;
         QAction *toggle;
+        // The name as last shown, and what it was made from: a status
+        // changes several times per uploaded file, the name seldom.
+        QString nameFrom;
+        QString shownName;
     };
 
     void rebuild();
     void refresh();
     void refreshPair(QUuid id);
-    void showPair(const Pair &pair);
+    void showPair(Pair &pair);
     void openProfile(QUuid id);
     void checkShown();
 

@@ -36,7 +36,7 @@ constexpr int sidebarMaximum = 320;
 // The shown profile's status and activity follow the reports of its
 // background work at most this often (a burst of uploads reports several
 // times per file); what a person does shows at once.
-constexpr std::chrono::milliseconds reportPace(200);
+constexpr std::chrono::milliseconds reportPace(250);
 
 QAction *toolAction(QToolBar *bar, const QString &objectName, const QString &text, kit::Symbol symbol,
                     const QString &help, const QColor &tint = QColor())
