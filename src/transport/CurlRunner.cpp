@@ -12,8 +12,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +54,8 @@ Pipe makePipe()
 const char *const kRequestArguments[] = {"curl", "--disable", "--config", "-", nullptr};
 const char *const kVersionArguments[] = {"curl", "--disable", "--version", nullptr};
 
-// What the child of spawnCurl needs between fork and exec, all of it made
-// before the fork: the child may only make async-signal-safe calls.
+// What the child of spawnCurl needs between its start and the exec, all of
+// it made before: the child may only make async-signal-safe calls.
 struct ChildSetup {
     pid_t parent;
     int streams[3]; // standard input, output and error
@@ -124,24 +127,38 @@ struct ChildSetup {
 // another run's pipe or files, and anything else above standard error is
 // closed in the child. Raises SystemError when curl cannot be started.
 //
-// curl is forked rather than spawned so that it can be tied to the life of
-// this process: the kernel kills it when the thread that forked it ends,
-// and so when the process ends in any way, kill -9 included. That thread
-// is the one that runs the request, which waits for its curl on every way
-// out (CurlChild), so while the process lives the signal never comes early.
+// curl is started with clone rather than spawned so that it can be tied to
+// the life of this process: the kernel kills it when the thread that
+// started it ends, and so when the process ends in any way, kill -9
+// included. That thread is the one that runs the request, which waits for
+// its curl on every way out (CurlChild), so while the process lives the
+// signal never comes early.
+//
+// The child borrows this process's memory, on a stack of its own, until it
+// has executed curl or given up, and the starting thread waits until then:
+// unlike a fork, no page table is copied and no page of the process is made
+// copy-on-write, which would make every thread pay for the process's size
+// at each start (the windows take a few dozen megabytes).
+constexpr std::size_t kChildStackSize = 64 * 1024;
+
+int runCurlChild(void *setup)
+{
+    startCurlInChild(*static_cast<const ChildSetup *>(setup));
+}
+
 pid_t spawnCurl(int input, int output, int error, const char *const *arguments = kRequestArguments)
 {
     Pipe report = makePipe();
-    const ChildSetup setup{::getpid(), {input, output, error}, report.write.get(), arguments};
+    ChildSetup setup{::getpid(), {input, output, error}, report.write.get(), arguments};
+    const auto stack = std::make_unique_for_overwrite<std::byte[]>(kChildStackSize);
 
     // Until its handlers are reset, the child must not take a signal.
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        startCurlInChild(setup);
+    // The stack grows down from its end, which new[] aligns for any type.
+    const pid_t pid = ::clone(runCurlChild, stack.get() + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0)
