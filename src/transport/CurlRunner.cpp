@@ -64,13 +64,13 @@ struct ChildSetup {
 };
 
 // Tells the parent why curl could not be started, and ends the child.
-[[noreturn]] void failInChild(int report, int error) noexcept
+[[gnu::no_sanitize_address]] [[noreturn]] void failInChild(int report, int error) noexcept
 {
     [[maybe_unused]] const ssize_t written = ::write(report, &error, sizeof error);
     ::_exit(127);
 }
 
-[[noreturn]] void startCurlInChild(const ChildSetup &setup) noexcept
+[[gnu::no_sanitize_address]] [[noreturn]] void startCurlInChild(const ChildSetup &setup) noexcept
 {
     int report = setup.report;
 
@@ -141,7 +141,10 @@ struct ChildSetup {
 // at each start (the windows take a few dozen megabytes).
 constexpr std::size_t kChildStackSize = 64 * 1024;
 
-int runCurlChild(void *setup)
+// The child runs on a stack that the address sanitizer of a test build does
+// not know, so the code it runs is left uninstrumented; it touches nothing
+// of the process's heap.
+[[gnu::no_sanitize_address]] int runCurlChild(void *setup)
 {
     startCurlInChild(*static_cast<const ChildSetup *>(setup));
 }
