@@ -61,6 +61,12 @@ struct Pane : AppScene {
     }
     QString text(const char *name) const { return find(QLatin1String(name))->text(); }
     QPushButton *button(const char *name) const { return find<QPushButton>(QLatin1String(name)); }
+    // Gives the profile a job and returns what hands that job's reports to
+    // the model, as its worker would.
+    std::function<void(const WorkerEvent &)> reportsOf(const QUuid &id)
+    {
+        return AppModelTesting::workerEvents(model(), id, AppModelTesting::installJob(model(), id));
+    }
 };
 
 int countOf(const QStringList &lines, const QString &line)
@@ -106,8 +112,7 @@ private Q_SLOTS:
         Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), 10021);
         Pane pane(folder, {profile});
         AppModel *const model = &pane.model();
-        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
-        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        const auto events = pane.reportsOf(profile.id);
         for (int i = 0; i < 1250; ++i)
             events(WorkerEvent::uploaded(QStringLiteral("index.html"), Fingerprint{1, 2, 3}));
         events(WorkerEvent::status(QStringLiteral("Watching"), QString(), 1250));
@@ -243,8 +248,7 @@ private Q_SLOTS:
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
         Pane pane(folder, {profile});
         AppModel *const model = &pane.model();
-        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
-        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        const auto events = pane.reportsOf(profile.id);
         QCOMPARE(pane.button("toggleButton")->text(), QStringLiteral("Pause watching"));
 
         // A burst of reports: the last of it shows within a moment.
@@ -456,8 +460,7 @@ private Q_SLOTS:
         ActivityCard *card = pane.window.detail()->activityCard();
         QVERIFY(card->rowIds().isEmpty());
 
-        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
-        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        const auto events = pane.reportsOf(profile.id);
         events(WorkerEvent::activity(QStringLiteral("Watching started."), false));
         QVERIFY(!pane.find<QWidget>(QStringLiteral("activityEmpty"))->isVisible());
         QCOMPARE(card->rowIds().size(), 1);
@@ -527,8 +530,7 @@ private Q_SLOTS:
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
         Pane pane(folder, {profile});
         AppModel *const model = &pane.model();
-        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
-        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        const auto events = pane.reportsOf(profile.id);
         events(WorkerEvent::activity(QStringLiteral("Watching started."), false));
         const QAbstractItemModel &rows = pane.window.detail()->activityCard()->rows();
         const QString shown = rows.index(0, 0).data(ActivityListModel::timeRole).toString();
@@ -553,8 +555,7 @@ private Q_SLOTS:
         const Profile profile = loopbackProfile(folder.localFolder(QStringLiteral("a")), closedPort());
         Pane pane(folder, {profile});
         AppModel *const model = &pane.model();
-        const QUuid generation = AppModelTesting::installJob(*model, profile.id);
-        const auto events = AppModelTesting::workerEvents(*model, profile.id, generation);
+        const auto events = pane.reportsOf(profile.id);
         const QString first = QStringLiteral("Uploaded site/index.html");
         const QString second = QStringLiteral("curl: (7) Failed to connect to the server");
         events(WorkerEvent::activity(first, false));
@@ -629,10 +630,9 @@ private Q_SLOTS:
         Pane pane(folder, {first, second});
         AppModel *const model = &pane.model();
         const auto log = [&](const Profile &profile, int lines) {
-            const QUuid generation = AppModelTesting::installJob(*model, profile.id);
+            const auto events = pane.reportsOf(profile.id);
             for (int i = 0; i < lines; ++i)
-                AppModelTesting::workerEvents(*model, profile.id, generation)(
-                    WorkerEvent::activity(profile.name + QString::number(i), false));
+                events(WorkerEvent::activity(profile.name + QString::number(i), false));
         };
         const auto ids = [&](const Profile &profile) {
             QList<QUuid> ids;

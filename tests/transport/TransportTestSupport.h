@@ -2,6 +2,7 @@
 
 // Helpers shared by the transport tests.
 
+#include "LoopbackProfile.h"
 #include "PrivateFolders.h"
 #include "TestSupport.h"
 #include "model/Errors.h"
@@ -26,17 +27,12 @@ inline std::shared_ptr<TransferControl> newControl()
     return std::make_shared<TransferControl>();
 }
 
-// A plain-FTP profile for 127.0.0.1 with the remote folder "/site".
+// The shared loopback profile (plain FTP on 127.0.0.1, remote folder
+// "/site"), named "Loopback", as user "corvane-test".
 inline Profile loopbackProfile(int64_t port, const QString &localFolder = QString())
 {
-    Profile profile;
-    profile.name = QStringLiteral("Loopback");
-    profile.host = QStringLiteral("127.0.0.1");
-    profile.port = port;
-    profile.transport = TransferProtocol::ftp;
+    Profile profile = test::loopbackProfile(localFolder, int(port), QStringLiteral("Loopback"));
     profile.username = QStringLiteral("corvane-test");
-    profile.remoteFolder = QStringLiteral("/site");
-    profile.localFolder = localFolder;
     return profile;
 }
 
